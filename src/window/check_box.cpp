@@ -1,0 +1,10 @@
+#include "check_box.h"
+
+namespace tavrino {
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
+{
+    connect(this, &QCheckBox::clicked, this, &CheckBox::click);
+}
+
+} // namespace tavrino

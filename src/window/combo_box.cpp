@@ -1,0 +1,46 @@
+#include "combo_box.h"
+#include "click_guard.h"
+#include "message_box.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include <limits>
+
+namespace tavrino {
+
+ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
+{
+    setEditable(editable);
+    setMaxVisibleItems(20);
+    if (!editable)
+        return;
+    // The text is the user's own: no completion, and Enter adds nothing to the list.
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::change);
+}
+
+void ComboBox::setText(const QString& text)
+{
+    if (!isEditable() || text == currentText())
+        return;
+    lineEdit()->setText(text);
+    emit change();
+}
+
+void ComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    const int messagesBefore = MessageBox::shownCount();
+    emit lostFocus();
+    // A message raised by a click on another control ends that click: the user reads it, then clicks again.
+    if (reason == Qt::MouseFocusReason && MessageBox::shownCount() != messagesBefore)
+        ClickGuard::dropPendingPress();
+}
+
+} // namespace tavrino

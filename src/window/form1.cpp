@@ -1,0 +1,262 @@
+#include "form1.h"
+#include "colors.h"
+#include "interval_text.h"
+#include "message_box.h"
+
+#include "cue_player.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace tavrino {
+
+namespace {
+
+// Column lefts and row tops of the two grids inside their frames, in pixels.
+constexpr std::array<int, 10> GridColumnLeft{16, 65, 114, 163, 211, 260, 309, 358, 407, 456};
+constexpr std::array<int, 5> DisplayRowTop{25, 56, 88, 120, 152};
+constexpr std::array<int, 5> AnswerRowTop{24, 55, 87, 119, 151};
+constexpr QSize BoxSize(41, 27);
+
+const QStringList IntervalItems{QStringLiteral("0.2"), QStringLiteral("0.3"), QStringLiteral("0.4"),
+    QStringLiteral("0.5"), QStringLiteral("0.6"), QStringLiteral("0.7"), QStringLiteral("0.8"),
+    QStringLiteral("0.9"), QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2"),
+    QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("3.5"), QStringLiteral("4"),
+    QStringLiteral("4.5"), QStringLiteral("5")};
+
+QStringList numerals(int last)
+{
+    QStringList items;
+    for (int i = 1; i <= last; ++i)
+        items << QString::number(i);
+    return items;
+}
+
+QFont gridFont()
+{
+    // Linux has no 微软雅黑: fall back to a Chinese sans that is installed.
+    QFont font;
+    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSizeF(10.5);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+Frame* makeFrame(const QString& caption, QRect geometry, QWidget* parent)
+{
+    auto* frame = new Frame(caption, parent);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+void placeCombo(ComboBox* combo, int width)
+{
+    combo->move(8, 16);
+    combo->resize(width, combo->sizeHint().height());
+}
+
+} // namespace
+
+Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , cues_(cues)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(caption());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tavrino.png")));
+    setFixedSize(658, 512);
+
+    Frame1 = makeFrame(QStringLiteral("数字显示区"), {24, 24, 512, 192}, this);
+    Frame2 = makeFrame(QStringLiteral("数字输入区"), {24, 232, 512, 192}, this);
+    Frame3 = makeFrame(QStringLiteral("状态"), {24, 440, 513, 49}, this);
+    Frame4 = makeFrame(QStringLiteral("数字组数"), {552, 80, 87, 49}, this);
+    Frame5 = makeFrame(QStringLiteral("间隔秒数"), {552, 136, 89, 49}, this);
+    Frame6 = makeFrame(QStringLiteral("选项"), {552, 192, 89, 73}, this);
+    Frame7 = makeFrame(QStringLiteral("数字位数"), {552, 24, 89, 49}, this);
+
+    buildGrids();
+    buildSettings();
+
+    const std::array<std::pair<CommandButton**, QString>, 4> buttons{{
+        {&Command1, QStringLiteral("显示数字")},
+        {&Command2, QStringLiteral("取消显示")},
+        {&Command3, QStringLiteral("确认输入")},
+        {&Command4, QStringLiteral("我认输了")},
+    }};
+    int top = 272;
+    for (const auto& [button, text] : buttons) {
+        *button = new CommandButton(text, this);
+        (*button)->setGeometry(552, top, 89, 25);
+        top += 32;
+    }
+
+    Text3 = new TextBox(Frame3);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(40, 16, 305, 19);
+    Text3->setFrame(false);
+    Text3->setBackColor(ButtonFaceColor);
+    Text3->setText(readyText());
+    Text3->setCursorPosition(0);
+    Text3->setAccessibleName(QStringLiteral("状态"));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(544, 416, 108, 81);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/corner.png")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Timer1 = new StepTimer(clock, this);
+
+    setTabOrder();
+
+    connect(Combo2, &ComboBox::change, this, &Form1::Combo2_Change);
+    connect(Combo2, &ComboBox::lostFocus, this, &Form1::Combo2_LostFocus);
+    connect(Check1, &CheckBox::click, this, &Form1::Check1_Click);
+    connect(Check2, &CheckBox::click, this, &Form1::Check2_Click);
+}
+
+QString Form1::caption()
+{
+    return QStringLiteral("Tavrino      Quellim      ") + QStringLiteral(TAVRINO_PUBLISHER_URL);
+}
+
+QString Form1::readyText()
+{
+    return QStringLiteral("准备就绪，单击\"显示数字\"按钮显示数字。");
+}
+
+void Form1::buildGrids()
+{
+    const QFont font = gridFont();
+    for (int i = 0; i < GridSize; ++i) {
+        const int row = i / 10;
+        const int column = i % 10;
+        const std::array<std::tuple<std::array<TextBox*, GridSize>*, Frame*, const std::array<int, 5>*, const char*>, 2>
+            grids{{{&Text1, Frame1, &DisplayRowTop, "Text1"}, {&Text2, Frame2, &AnswerRowTop, "Text2"}}};
+        for (const auto& [grid, frame, tops, name] : grids) {
+            auto* box = new TextBox(frame);
+            box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+            box->setGeometry(QRect(QPoint(GridColumnLeft[column], (*tops)[row]), BoxSize));
+            box->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            box->setFont(font);
+            box->setText(QStringLiteral("9999"));
+            box->setAccessibleName(QStringLiteral("%1 第%2行第%3列").arg(frame->caption()).arg(row + 1).arg(column + 1));
+            (*grid)[i] = box;
+        }
+    }
+}
+
+void Form1::buildSettings()
+{
+    Combo1 = new ComboBox(false, Frame4);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->addItems(numerals(50));
+    Combo1->setAccessibleName(Frame4->caption());
+    placeCombo(Combo1, 65);
+
+    Combo2 = new ComboBox(true, Frame5);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->addItems(IntervalItems);
+    Combo2->setCurrentIndex(-1);
+    Combo2->setEditText(QStringLiteral("1"));
+    Combo2->setAccessibleName(Frame5->caption());
+    placeCombo(Combo2, 65);
+
+    Combo3 = new ComboBox(false, Frame7);
+    Combo3->setObjectName(QStringLiteral("Combo3"));
+    Combo3->addItems(numerals(4));
+    Combo3->setAccessibleName(Frame7->caption());
+    placeCombo(Combo3, 65);
+
+    Check1 = new CheckBox(QStringLiteral("二进制数"), Frame6);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(8, 16, 73, 17);
+    Check2 = new CheckBox(QStringLiteral("启用音效"), Frame6);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    Check2->setGeometry(8, 40, 73, 17);
+    Check2->setValue(1);
+}
+
+void Form1::setTabOrder()
+{
+    std::vector<QWidget*> order{Combo3, Text1[17], Text1[18], Combo1, Combo2, Check1, Check2, Command1, Command2,
+        Command3, Command4, Text3, Text2[0]};
+    for (int i = 49; i >= 20; --i)
+        order.push_back(Text1[i]);
+    for (int i = 20; i <= 49; ++i)
+        order.push_back(Text2[i]);
+    for (int i = 1; i <= 5; ++i)
+        order.push_back(Text2[i]);
+    for (int k = 0; k < 6; ++k) {
+        order.push_back(Text1[16 - k]);
+        order.push_back(Text2[6 + k]);
+    }
+    order.push_back(Text1[10]);
+    for (int i = 12; i <= 19; ++i)
+        order.push_back(Text2[i]);
+    order.push_back(Text1[19]);
+    for (int i = 9; i >= 4; --i)
+        order.push_back(Text1[i]);
+    for (int i : {0, 3, 2, 1})
+        order.push_back(Text1[i]);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void Form1::Load()
+{
+    cues_.PlayCue(CueWelcome);
+    Combo1->setListIndex(49);
+    Combo3->setListIndex(1);
+    for (int i = 0; i < GridSize; ++i) {
+        for (TextBox* box : {Text1[i], Text2[i]}) {
+            box->setText(QString());
+            box->setBackColor(ButtonFaceColor);
+            box->setLocked(true);
+        }
+    }
+    Command2->setEnabled(false);
+    Command3->setEnabled(false);
+    Command4->setEnabled(false);
+    Timer1->setEnabled(false);
+    Combo3->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::open()
+{
+    Load();
+    show();
+    Combo3->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::Combo2_Change()
+{
+    if (isIntervalNumber(Combo2->Text()))
+        return;
+    MessageBox::show(this, QStringLiteral("请输入数字"));
+    Combo2->setText(QStringLiteral("1"));
+}
+
+void Form1::Combo2_LostFocus()
+{
+    if (isIntervalInRange(Combo2->Text()))
+        return;
+    MessageBox::show(this, QStringLiteral("时间限制为0.1-10秒之间！"));
+    Combo2->setText(QStringLiteral("1"));
+}
+
+void Form1::Check1_Click()
+{
+    if (Check2->Value() == 1)
+        cues_.PlayCue(CueSwitch);
+}
+
+void Form1::Check2_Click()
+{
+    if (Check2->Value() == 1)
+        cues_.PlayCue(CueSwitch);
+}
+
+} // namespace tavrino

@@ -1,0 +1,38 @@
+#include "message_box.h"
+
+#include <QMessageBox>
+
+namespace tavrino {
+
+namespace {
+MessageBox::Answerer& answerer()
+{
+    static MessageBox::Answerer instance;
+    return instance;
+}
+int shown = 0;
+} // namespace
+
+void MessageBox::show(QWidget* parent, const QString& text)
+{
+    ++shown;
+    if (answerer()) {
+        answerer()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tavrino"), text, QMessageBox::Ok, parent);
+    box.setAccessibleName(QStringLiteral("Tavrino"));
+    box.exec();
+}
+
+void MessageBox::setAnswerer(Answerer a)
+{
+    answerer() = std::move(a);
+}
+
+int MessageBox::shownCount()
+{
+    return shown;
+}
+
+} // namespace tavrino

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tavrino {
+
+// The modal message box: one OK button, no icon, the application's title as caption.
+class MessageBox {
+public:
+    using Answerer = std::function<void(const QString& text)>;
+
+    // Returns when the user has dismissed the box.
+    static void show(QWidget* parent, const QString& text);
+    // Replaces the dialog (tests answer it); an empty answerer brings the dialog back.
+    static void setAnswerer(Answerer answerer);
+    // How many boxes have been shown so far.
+    static int shownCount();
+};
+
+} // namespace tavrino

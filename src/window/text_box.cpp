@@ -1,0 +1,83 @@
+#include "text_box.h"
+#include "key_codes.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <limits>
+
+namespace tavrino {
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
+{
+    // A text box has no length limit of its own.
+    setMaxLength(std::numeric_limits<int>::max());
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QLineEdit::textChanged, this, &TextBox::change);
+}
+
+void TextBox::setBackColor(ColorValue color)
+{
+    backColor_ = color;
+    defaultBack_ = false;
+    applyColors();
+}
+
+void TextBox::setForeColor(ColorValue color)
+{
+    foreColor_ = color;
+    defaultFore_ = false;
+    applyColors();
+}
+
+void TextBox::applyColors()
+{
+    const QPalette system = QApplication::palette(this);
+    QPalette p = palette();
+    const QColor back = defaultBack_ ? system.color(QPalette::Base) : resolveColor(backColor_, system);
+    const QColor fore = defaultFore_ ? system.color(QPalette::Text) : resolveColor(foreColor_, system);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, back);
+        p.setColor(group, QPalette::Text, fore);
+    }
+    setPalette(p);
+}
+
+void TextBox::changeEvent(QEvent* event)
+{
+    // System colours follow the style when it changes.
+    if (event->type() == QEvent::StyleChange && !(defaultBack_ && defaultFore_))
+        applyColors();
+    QLineEdit::changeEvent(event);
+}
+
+void TextBox::setFontSize(float points)
+{
+    QFont f = font();
+    f.setPointSizeF(double(points));
+    setFont(f);
+}
+
+void TextBox::setSelStart(int position)
+{
+    setCursorPosition(position);
+    deselect();
+}
+
+void TextBox::setSelLength(int length)
+{
+    setSelection(cursorPosition(), length);
+}
+
+void TextBox::SetFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(virtualKeyCode(*event), event->modifiers());
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace tavrino
