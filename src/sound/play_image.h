@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace tavrino {
+
+class SoundOutput;
+
+// Plays a RIFF/WAVE image through the output; a malformed image plays nothing.
+void playImage(SoundOutput& output, const QByteArray& image);
+
+} // namespace tavrino

@@ -1,0 +1,130 @@
+#include "cue_player.h"
+#include "play_image.h"
+#include "sound_output.h"
+#include "wave.h"
+#include "wave_image.h"
+
+#include <QTest>
+
+#include <vector>
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+struct Played {
+    std::uint32_t sampleRate;
+    std::uint16_t bitsPerSample;
+    QByteArray samples;
+};
+
+// Copies what it is given: the image behind a Wave is released once play returns.
+class RecordingOutput : public SoundOutput {
+public:
+    void play(const Wave& wave) override
+    {
+        played.push_back({wave.sampleRate, wave.bitsPerSample,
+            QByteArray(reinterpret_cast<const char*>(wave.samples.data()), qsizetype(wave.samples.size()))});
+    }
+    std::vector<Played> played;
+};
+
+std::optional<Wave> parse(const QByteArray& image)
+{
+    return parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+}
+
+} // namespace
+
+class CuePlayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void embeddedCue_data();
+    void embeddedCue();
+    void playCuePlaysItsResource_data() { embeddedCue_data(); }
+    void playCuePlaysItsResource();
+    void unknownIdLoadsNothing();
+    void playImage_data();
+    void playImage();
+};
+
+void CuePlayerTest::embeddedCue_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<uint>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("start") << int(CueStart) << 44100u << 16 << 0.500;
+    QTest::newRow("surrender") << int(CueSurrender) << 22050u << 8 << 1.580;
+    QTest::newRow("welcome") << int(CueWelcome) << 11025u << 8 << 1.198;
+    QTest::newRow("key press") << int(CueKeyPress) << 11025u << 16 << 0.039;
+    QTest::newRow("switch") << int(CueSwitch) << 22050u << 16 << 0.141;
+    QTest::newRow("try again") << int(CueTryAgain) << 11025u << 8 << 0.518;
+    QTest::newRow("perfect") << int(CuePerfect) << 22050u << 16 << 1.500;
+}
+
+void CuePlayerTest::embeddedCue()
+{
+    QFETCH(int, id);
+    QFETCH(double, seconds);
+
+    const QByteArray image = loadResource("WAVE", id);
+    const std::optional<Wave> wave = parse(image);
+    QVERIFY(wave);
+    QTEST(wave->sampleRate, "rate");
+    QTEST(int(wave->bitsPerSample), "bits");
+    QVERIFY2(qAbs(wave->durationSeconds() - seconds) <= 0.005, qPrintable(QString::number(wave->durationSeconds())));
+}
+
+void CuePlayerTest::playCuePlaysItsResource()
+{
+    QFETCH(int, id);
+
+    RecordingOutput output;
+    CuePlayer(output).PlayCue(Cue(id));
+
+    const QByteArray image = loadResource("WAVE", id);
+    const std::optional<Wave> expected = parse(image);
+    QVERIFY(expected);
+    QCOMPARE(output.played.size(), 1u);
+    QCOMPARE(output.played[0].sampleRate, expected->sampleRate);
+    QCOMPARE(output.played[0].bitsPerSample, expected->bitsPerSample);
+    QCOMPARE(output.played[0].samples,
+        QByteArray(reinterpret_cast<const char*>(expected->samples.data()), qsizetype(expected->samples.size())));
+}
+
+void CuePlayerTest::unknownIdLoadsNothing()
+{
+    QVERIFY(loadResource("WAVE", 108).isEmpty());
+    QVERIFY(loadResource("ICON", CueStart).isEmpty());
+}
+
+void CuePlayerTest::playImage_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("plays");
+
+    const QByteArray cue = loadResource("WAVE", CueSwitch);
+    QTest::newRow("embedded cue") << cue << true;
+    QTest::newRow("hand-made mono 8 bit") << riff(Fmt().bytes() + chunk("data", "\x80\x81")) << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cue cut short") << cue.left(cue.size() / 2) << false;
+    QTest::newRow("stereo") << riff(Fmt().channels(2).bits(16).bytes() + chunk("data", "abcd")) << false;
+    QTest::newRow("text file") << QByteArray("RIFF is not a sound") << false;
+}
+
+void CuePlayerTest::playImage()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, plays);
+
+    RecordingOutput output;
+    tavrino::playImage(output, image);
+    QCOMPARE(output.played.size(), plays ? 1u : 0u);
+}
+
+QTEST_APPLESS_MAIN(CuePlayerTest)
+#include "cue_player_test.moc"
