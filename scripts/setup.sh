@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, then configures and builds (only what changed).
+# Usage: scripts/setup.sh run|test
+set -euo pipefail
+
+purpose=${1:-run}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TAVRINO_BUILD_DIR:-$root/build}
+
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libasound2-dev)
+run_packages=(qt6-qpa-plugins libqt6widgets6 libasound2 libasound2-plugins fonts-wqy-microhei)
+test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils
+    desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+    python3 clang libclang-rt-14-dev time)
+
+wanted=("${build_packages[@]}" "${run_packages[@]}")
+[ "$purpose" = test ] && wanted+=("${test_packages[@]}")
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+updated=no
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    updated=yes
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The sound tests want a PulseAudio server of their own; install it only where that replaces nothing
+# (on a desktop whose pulse server is PipeWire, installing PulseAudio would remove it).
+if [ "$purpose" = test ] && ! command -v pulseaudio >/dev/null 2>&1; then
+    [ "$updated" = yes ] || as_root apt-get update -qq
+    if ! as_root apt-get -s install --no-install-recommends pulseaudio 2>/dev/null | grep -q '^Remv'; then
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends pulseaudio
+    else
+        echo "Not installing PulseAudio: it would replace this machine's sound server; the tests use what is there."
+    fi
+fi
+
+benchmarks=OFF
+[ "$purpose" = test ] && benchmarks=ON
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAVRINO_BUILD_TESTS="$([ "$purpose" = test ] && echo ON || echo OFF)" -DTAVRINO_BUILD_BENCHMARKS=$benchmarks
+elif [ "$purpose" = test ]; then
+    cmake "$build" -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build"

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "clock.h"
+#include "cue.h"
+#include "cue_player.h"
+#include "random_source.h"
+#include "sound_output.h"
+#include "wave.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tavrino::test {
+
+// A clock that moves only when the test says so; due wakes fire inside advance().
+class ManualClock final : public Clock {
+public:
+    Time now() const override { return now_; }
+    void wakeAt(Time deadline) override
+    {
+        deadline_ = deadline;
+        pending_ = true;
+    }
+    void cancelWake() override { pending_ = false; }
+
+    bool wakePending() const { return pending_; }
+    Time deadline() const { return deadline_; }
+
+    // Moves time forward by `span`, firing every wake that falls due on the way, each at its own time.
+    void advance(Time span)
+    {
+        const Time target = now_ + span;
+        while (pending_ && deadline_ <= target) {
+            now_ = std::max(now_, deadline_);
+            pending_ = false;
+            if (onWake)
+                onWake();
+        }
+        now_ = std::max(now_, target);
+    }
+    void advanceMs(double ms) { advance(Time(std::int64_t(ms * 1e6))); }
+    // Time passing while something blocks the thread: no wake can fire meanwhile.
+    void block(Time span) { now_ += span; }
+    // Fires the pending wake now, however far away it is, as the event loop would after a block.
+    bool fireIfDue()
+    {
+        if (!pending_ || deadline_ > now_)
+            return false;
+        pending_ = false;
+        if (onWake)
+            onWake();
+        return true;
+    }
+
+private:
+    Time now_{};
+    Time deadline_{};
+    bool pending_ = false;
+};
+
+// Plays back a fixed list of values, then zeros; counts the reseeds.
+class ScriptedRandom final : public RandomSource {
+public:
+    void reseedFromClock() override { ++reseeds; }
+    float next() override
+    {
+        ++draws;
+        if (values.empty())
+            return 0.0f;
+        const float v = values.front();
+        values.pop_front();
+        return v;
+    }
+
+    std::deque<float> values;
+    int reseeds = 0;
+    int draws = 0;
+};
+
+// The cue a wave came from, told by its bytes.
+inline int cueOf(const Wave& wave)
+{
+    for (int id = CueStart; id <= CuePerfect; ++id) {
+        const QByteArray image = loadResource("WAVE", id);
+        const auto parsed = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+        if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
+            && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
+            return id;
+    }
+    return 0;
+}
+
+// Records every cue; optionally lets the clock run for the cue's length, as the real device blocks.
+class RecordingOutput final : public SoundOutput {
+public:
+    void play(const Wave& wave) override
+    {
+        const int cue = cueOf(wave);
+        played.push_back(cue);
+        if (duringPlay)
+            duringPlay(cue);
+        if (clock)
+            clock->block(Clock::Time(std::int64_t(wave.durationSeconds() * 1e9)));
+    }
+
+    std::vector<int> played;
+    std::function<void(int cue)> duringPlay;
+    ManualClock* clock = nullptr;
+};
+
+} // namespace tavrino::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "fakes.h"
+
+#include "exercise.h"
+#include "form1.h"
+#include "message_box.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace tavrino::test {
+
+// The real main window and exercise on the offscreen platform, with the clock, the random source,
+// the sound device and the message box replaced.
+struct FormFixture {
+    ManualClock clock;
+    ScriptedRandom random;
+    RecordingOutput output;
+    CuePlayer cues{output};
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<Exercise> exercise;
+    QStringList messages;
+
+    explicit FormFixture(bool show = true)
+    {
+        MessageBox::setAnswerer([this](const QString& text) { messages << text; });
+        form = std::make_unique<Form1>(cues, clock);
+        exercise = std::make_unique<Exercise>(*form, cues, random);
+        if (show) {
+            form->open();
+            QApplication::setActiveWindow(form.get());
+            [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(form.get());
+        } else {
+            form->Load();
+        }
+        output.played.clear();
+    }
+    ~FormFixture() { MessageBox::setAnswerer({}); }
+
+    void setSound(bool on) { form->Check2->setValue(on ? 1 : 0); }
+
+    // Picks the settings in the lists as the user would; the interval text is typed into the input.
+    void settings(int groups, int digits, const QString& interval = QStringLiteral("1"), bool binary = false)
+    {
+        form->Combo1->setListIndex(groups - 1);
+        form->Combo3->setListIndex(digits - 1);
+        form->Combo2->setText(interval);
+        form->Check1->setValue(binary ? 1 : 0);
+    }
+
+    // Clicks "显示数字" and lets the display run through to the answer grid.
+    void runDisplay()
+    {
+        clickShow();
+        while (form->Timer1->isRunning())
+            clock.advance(clock.deadline() - clock.now());
+    }
+
+    void clickShow() { QTest::mouseClick(form->Command1, Qt::LeftButton); }
+
+    void tick() { clock.advance(clock.deadline() - clock.now()); }
+};
+
+} // namespace tavrino::test
