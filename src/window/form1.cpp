@@ -106,6 +106,7 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     Image1->setGeometry(544, 416, 108, 81);
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/corner.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setAccessibleName(QStringLiteral("Tavrino"));
 
     Timer1 = new StepTimer(clock, this);
 

@@ -6,7 +6,7 @@
 
 namespace tavrino {
 
-Frame::Frame(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption)
+Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(caption);
@@ -26,11 +26,11 @@ void Frame::paintEvent(QPaintEvent*)
     painter.drawRect(box.adjusted(1, 1, 0, 0));
 
     const int textLeft = 8;
-    const int textWidth = metrics.horizontalAdvance(caption_);
+    const int textWidth = metrics.horizontalAdvance(caption());
     const QRect textRect(textLeft, 0, textWidth + 4, metrics.height());
     painter.fillRect(textRect, palette().color(QPalette::Window));
     painter.setPen(resolveColor(ActiveTitleBarColor, QApplication::palette(this)));
-    painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+    painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption());
 }
 
 } // namespace tavrino

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include <QGroupBox>
 
 namespace tavrino {
 
 // A container with an etched border and a caption in the active title bar's colour; it takes no focus.
-class Frame : public QWidget {
+// A group box underneath, so screen readers take its caption as the label of what it holds.
+class Frame : public QGroupBox {
     Q_OBJECT
 
 public:
     explicit Frame(const QString& caption, QWidget* parent = nullptr);
 
-    QString caption() const { return caption_; }
+    QString caption() const { return title(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString caption_;
 };
 
 } // namespace tavrino

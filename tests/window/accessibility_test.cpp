@@ -1,0 +1,92 @@
+#include "form_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+
+using namespace tavrino;
+using test::FormFixture;
+
+namespace {
+
+QString accessible(QWidget* widget, QAccessible::Text what)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(what) : QString();
+}
+
+// Every interface below the window, depth first.
+void collect(QAccessibleInterface* face, QList<QAccessibleInterface*>& all)
+{
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        all << child;
+        collect(child, all);
+    }
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyBoxIsNamedByItsFrameRowAndColumn()
+    {
+        FormFixture f;
+        QCOMPARE(accessible(f.form->Text2[16], QAccessible::Name), QString::fromUtf8("数字输入区 第2行第7列"));
+        QCOMPARE(accessible(f.form->Text1[0], QAccessible::Name), QString::fromUtf8("数字显示区 第1行第1列"));
+        QCOMPARE(accessible(f.form->Text1[49], QAccessible::Name), QString::fromUtf8("数字显示区 第5行第10列"));
+        QCOMPARE(accessible(f.form->Text3, QAccessible::Name), QString::fromUtf8("状态"));
+        // A list is labelled by its frame, as screen readers on Linux expect.
+        for (auto [combo, label] : {std::pair{f.form->Combo1, "数字组数"}, std::pair{f.form->Combo2, "间隔秒数"},
+                 std::pair{f.form->Combo3, "数字位数"}}) {
+            const auto labels = QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), QString::fromUtf8(label));
+        }
+        QCOMPARE(accessible(f.form->Command1, QAccessible::Name), QString::fromUtf8("显示数字"));
+    }
+
+    void theTreeHasNoNamelessControl()
+    {
+        FormFixture f;
+        QList<QAccessibleInterface*> all;
+        collect(QAccessible::queryAccessibleInterface(f.form.get()), all);
+        QSet<QString> names;
+        int boxes = 0;
+        for (QAccessibleInterface* face : all) {
+            const QAccessible::Role role = face->role();
+            if (role == QAccessible::EditableText || role == QAccessible::ComboBox || role == QAccessible::CheckBox
+                || role == QAccessible::Button || role == QAccessible::Graphic || role == QAccessible::Grouping) {
+                if (face->object() && face->object()->parent() && qobject_cast<QComboBox*>(face->object()->parent()))
+                    continue; // the text field inside an editable list speaks through the list
+                const bool labelled = !face->relations(QAccessible::Label).isEmpty();
+                QVERIFY2(labelled || !face->text(QAccessible::Name).isEmpty(), qPrintable(face->object()->objectName()));
+                if (role == QAccessible::EditableText && face->text(QAccessible::Name).contains(u'第'))
+                    names << face->text(QAccessible::Name), ++boxes;
+            }
+        }
+        QCOMPARE(boxes, 100);
+        QCOMPARE(names.size(), 100);
+    }
+
+    void verdictIsDescribedOnEveryAnswer()
+    {
+        FormFixture f;
+        f.setSound(false);
+        f.settings(2, 1);
+        f.random.values = {0.15f, 0.25f};
+        f.runDisplay();
+        QTest::keyClicks(f.form->Text2[0], QStringLiteral("1"));
+        QTest::keyClicks(f.form->Text2[1], QStringLiteral("7"));
+        QTest::mouseClick(f.form->Command3, Qt::LeftButton);
+        QCOMPARE(accessible(f.form->Text2[0], QAccessible::Description), QString::fromUtf8("正确"));
+        QCOMPARE(accessible(f.form->Text2[1], QAccessible::Description), QString::fromUtf8("错误"));
+        QCOMPARE(accessible(f.form->Text2[2], QAccessible::Description), QString());
+        f.clickShow();
+        QCOMPARE(accessible(f.form->Text2[0], QAccessible::Description), QString());
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
