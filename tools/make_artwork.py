@@ -5,6 +5,7 @@ Needs rsvg-convert (Debian: librsvg2-bin) and nothing beyond the Python standard
 The same sources and the same rsvg-convert give byte-identical files.
 
     tools/make_artwork.py                  remake every file under resources/icons and resources/pictures
+    tools/make_artwork.py --out DIR        write them under DIR/resources instead, to compare
     tools/make_artwork.py --preview FILE   also write a sheet of all sizes on light and dark panels
 """
 
@@ -17,8 +18,7 @@ import tempfile
 import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-ICONS = ROOT / "resources" / "icons"
-PICTURES = ROOT / "resources" / "pictures"
+SOURCES = ROOT / "resources" / "icons"
 APP_ID = "org.tavrino.Tavrino"
 
 HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -214,25 +214,27 @@ def preview(path, icons):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", metavar="DIR", type=pathlib.Path, default=ROOT, help="where resources/ goes")
     parser.add_argument("--preview", metavar="FILE", help="write a sheet of the icons on light and dark panels")
     args = parser.parse_args()
+    icons, pictures = args.out / "resources" / "icons", args.out / "resources" / "pictures"
 
-    full, small = ICONS / f"{APP_ID}.svg", ICONS / f"{APP_ID}-small.svg"
+    full, small = SOURCES / f"{APP_ID}.svg", SOURCES / f"{APP_ID}-small.svg"
     rendered = []
     for size in HICOLOR_SIZES:
         png = render(small if size <= SMALL_MARK_LIMIT else full, size, size)
-        target = ICONS / "hicolor" / f"{size}x{size}" / "apps" / f"{APP_ID}.png"
+        target = icons / "hicolor" / f"{size}x{size}" / "apps" / f"{APP_ID}.png"
         target.parent.mkdir(parents=True, exist_ok=True)
         target.write_bytes(png)
         rendered.append((size, decode_rgba(png)[2]))
 
-    big = (ICONS / "hicolor" / "256x256" / "apps" / f"{APP_ID}.png").read_bytes()
+    big = (icons / "hicolor" / "256x256" / "apps" / f"{APP_ID}.png").read_bytes()
     dib = icon_dib_8bit(*decode_rgba(big))
-    (ICONS / "tavrino-256-8bit.dib").write_bytes(dib)
-    (ICONS / "tavrino.ico").write_bytes(ico([(8, dib), (32, big)]))
+    (icons / "tavrino-256-8bit.dib").write_bytes(dib)
+    (icons / "tavrino.ico").write_bytes(ico([(8, dib), (32, big)]))
 
-    PICTURES.mkdir(parents=True, exist_ok=True)
-    (PICTURES / "corner.png").write_bytes(render(ICONS / "corner.svg", 108, 81))
+    pictures.mkdir(parents=True, exist_ok=True)
+    (pictures / "corner.png").write_bytes(render(SOURCES / "corner.svg", 108, 81))
 
     if args.preview:
         preview(args.preview, rendered + [(256, decode_icon_dib_8bit(dib)[2])])

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "sound_output.h"
+
+namespace tavrino {
+
+// Plays through the Windows multimedia library, which takes a whole RIFF/WAVE image from memory.
+class WinmmOutput : public SoundOutput {
+public:
+    void play(const Wave& wave) override;
+};
+
+} // namespace tavrino

@@ -1,0 +1,44 @@
+// The desktop entry and the AppStream metadata pass the validators that distributions run on them.
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+class DesktopMetadataTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void validatorAccepts_data();
+    void validatorAccepts();
+};
+
+void DesktopMetadataTest::validatorAccepts_data()
+{
+    QTest::addColumn<QString>("validator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{TAVRINO_DESKTOP_FILE}
+                                   << "desktop-file-utils";
+    QTest::newRow("AppStream metainfo") << "appstreamcli" << QStringList{"validate", "--no-net", TAVRINO_METAINFO_FILE}
+                                        << "appstream";
+}
+
+void DesktopMetadataTest::validatorAccepts()
+{
+    QFETCH(QString, validator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, package);
+    if (QStandardPaths::findExecutable(validator).isEmpty())
+        QSKIP(qPrintable(validator + " missing: install " + package));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(validator, arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray output = process.readAll();
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.constData());
+    // desktop-file-validate passes files with hints and warnings too, so anything it says is a finding.
+    if (validator == "desktop-file-validate")
+        QVERIFY2(output.trimmed().isEmpty(), output.constData());
+}
+
+QTEST_GUILESS_MAIN(DesktopMetadataTest)
+#include "desktop_metadata_test.moc"

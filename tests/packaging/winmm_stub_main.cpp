@@ -1,0 +1,12 @@
+// Links the Windows sound output into an executable; only the MinGW cross-compile test builds this.
+#include "winmm_output.h"
+
+#include <array>
+#include <cstdint>
+
+int main()
+{
+    const std::array<std::uint8_t, 3> samples{128, 200, 56};
+    tavrino::WinmmOutput output;
+    output.play(tavrino::Wave{8000, 8, samples});
+}
