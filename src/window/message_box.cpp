@@ -1,6 +1,8 @@
 #include "message_box.h"
 
 #include <QMessageBox>
+#include <QIcon>
+#include <QPushButton>
 
 namespace tavrino {
 
@@ -21,6 +23,9 @@ void MessageBox::show(QWidget* parent, const QString& text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tavrino"), text, QMessageBox::Ok, parent);
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("确定"));
+    ok->setIcon(QIcon());
     box.setAccessibleName(QStringLiteral("Tavrino"));
     box.exec();
 }
