@@ -72,7 +72,7 @@ private slots:
         QVERIFY(!(f.form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(f.form->Image1->pixmap().size(), QSize(108, 81));
-        QVERIFY(!f.form->windowIcon().isNull());
+        QVERIFY(!f.form->windowIcon().pixmap(64).isNull());
     }
 
     void layout_data()
