@@ -15,6 +15,9 @@ public:
 
 signals:
     void click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace tavrino

@@ -168,6 +168,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), order.back());
     }
 
+    void enterPressesOnlyTheFocusedButton()
+    {
+        FormFixture f;
+        f.setSound(false);
+        QTest::keyClick(f.form->Combo3, Qt::Key_Return);
+        QVERIFY(f.form->Command1->isEnabled());
+        f.form->Command1->SetFocus();
+        QTest::keyClick(f.form->Command1, Qt::Key_Return);
+        QVERIFY(!f.form->Command1->isEnabled());
+        QVERIFY(f.form->Command2->isEnabled());
+    }
+
     void statusLineTakesTypingWithoutEffect()
     {
         FormFixture f;
