@@ -1,0 +1,10 @@
+# Included from bench/CMakeLists.txt. The figures only mean something on the sound rig,
+# so the run target starts one around it.
+if(NOT WIN32)
+    add_executable(cue_blocking ${CMAKE_CURRENT_LIST_DIR}/cue_blocking.cpp)
+    target_link_libraries(cue_blocking PRIVATE tavrino_sound tavrino_warnings)
+    add_custom_target(run_cue_blocking
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/rig/pulse_rig.sh run $<TARGET_FILE:cue_blocking>
+        DEPENDS cue_blocking
+        USES_TERMINAL)
+endif()

@@ -1,0 +1,192 @@
+// Runs inside tests/rig/pulse_rig.sh: ALSA's default device is a private PulseAudio null sink.
+#include "alsa_output.h"
+#include "cue_player.h"
+#include "wave.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <vector>
+
+using namespace tavrino;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int monitorRate = 44100;
+
+bool rig(const char* command)
+{
+    return QProcess::execute(QStringLiteral(TAVRINO_RIG_SCRIPT), {QString::fromLatin1(command)}) == 0;
+}
+
+int sinkInputCount()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return -1;
+    return int(pactl.readAllStandardOutput().count('\n'));
+}
+
+// Time from the first to the last sample louder than 1% of the loudest, in milliseconds.
+double audibleSpanMs(const std::vector<double>& samples, int rate)
+{
+    double peak = 0;
+    for (double s : samples)
+        peak = std::max(peak, std::abs(s));
+    const auto loud = [&](double s) { return std::abs(s) > peak / 100; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    if (first == samples.end())
+        return 0;
+    return double(std::distance(first, last.base()) - 1) * 1000 / rate;
+}
+
+std::vector<double> samplesOf(const Wave& wave)
+{
+    std::vector<double> out;
+    for (std::size_t i = 0; i < wave.samples.size(); i += wave.bitsPerSample / 8)
+        out.push_back(wave.bitsPerSample == 8 ? wave.samples[i] - 128.0 : qFromLittleEndian<qint16>(&wave.samples[i]));
+    return out;
+}
+
+std::vector<double> samplesOf(const QByteArray& s16)
+{
+    std::vector<double> out;
+    for (qsizetype i = 0; i + 1 < s16.size(); i += 2)
+        out.push_back(qFromLittleEndian<qint16>(s16.constData() + i));
+    return out;
+}
+
+} // namespace
+
+class RigTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cuePlaysWholeAndBlocksForItsDuration_data();
+    void cuePlaysWholeAndBlocksForItsDuration();
+    void serverFailsMidCueThenComesBack_data();
+    void serverFailsMidCueThenComesBack();
+
+private:
+    AlsaOutput output_;
+    QTemporaryDir dir_;
+};
+
+void RigTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR"))
+        QSKIP("needs the sound rig: run through tests/rig/pulse_rig.sh run");
+    QVERIFY(dir_.isValid());
+}
+
+void RigTest::cuePlaysWholeAndBlocksForItsDuration_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("start") << int(CueStart);
+    QTest::newRow("surrender") << int(CueSurrender);
+    QTest::newRow("welcome") << int(CueWelcome);
+    QTest::newRow("key press") << int(CueKeyPress);
+    QTest::newRow("switch") << int(CueSwitch);
+    QTest::newRow("try again") << int(CueTryAgain);
+    QTest::newRow("perfect") << int(CuePerfect);
+}
+
+void RigTest::cuePlaysWholeAndBlocksForItsDuration()
+{
+    QFETCH(int, id);
+    const QByteArray image = loadResource("WAVE", id);
+    const std::optional<Wave> wave
+        = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+    QVERIFY(wave);
+    const double durationMs = wave->durationSeconds() * 1000;
+
+    // Record what reaches the sink, to see that no part of the cue is cut off.
+    const QString recording = dir_.filePath(QStringLiteral("%1.raw").arg(id));
+    QProcess parec;
+    parec.setStandardOutputFile(recording);
+    parec.start(QStringLiteral("parec"),
+        {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(monitorRate),
+            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=5"), QStringLiteral("-d"),
+            QStringLiteral("tavrino_rig.monitor")});
+    QVERIFY(parec.waitForStarted());
+    QTRY_VERIFY(QFileInfo(recording).size() > 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    CuePlayer(output_).PlayCue(Cue(id));
+    const double blockedMs = double(clock.nsecsElapsed()) / 1e6;
+
+    // A tenth of a second more of the recording, so the end of the cue is surely in it.
+    const qint64 sizeAtReturn = QFileInfo(recording).size();
+    QTRY_VERIFY(QFileInfo(recording).size() >= sizeAtReturn + monitorRate / 10 * 2);
+    parec.terminate();
+    QVERIFY(parec.waitForFinished());
+
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const double heardMs = audibleSpanMs(samplesOf(file.readAll()), monitorRate);
+    const double expectedMs = audibleSpanMs(samplesOf(*wave), int(wave->sampleRate));
+    QVERIFY2(std::abs(heardMs - expectedMs) <= 5, qPrintable(QStringLiteral("heard %1 ms of %2").arg(heardMs).arg(expectedMs)));
+    QVERIFY2(blockedMs >= durationMs - 5 && blockedMs <= durationMs + 60,
+        qPrintable(QStringLiteral("blocked %1 ms for %2").arg(blockedMs).arg(durationMs)));
+}
+
+void RigTest::serverFailsMidCueThenComesBack_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QByteArray>("repair");
+    QTest::addColumn<int>("returnMs"); // bound on the interrupted cue's return, from the fault
+    QTest::addColumn<int>("downMs"); // bound on a whole cue played while the server is down
+
+    // A killed server fails every call at once; a frozen one answers nothing, so the cue is given up
+    // at its own end plus the margins for opening and finishing.
+    QTest::newRow("killed") << QByteArray("kill-server") << QByteArray("start-server") << 500 << 100;
+    QTest::newRow("frozen") << QByteArray("freeze-server") << QByteArray("thaw-server") << 1580 + 1000 + 200
+                            << 39 + 1000 + 200;
+}
+
+void RigTest::serverFailsMidCueThenComesBack()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QByteArray, repair);
+    QFETCH(int, returnMs);
+    QFETCH(int, downMs);
+
+    const CuePlayer player(output_);
+    const int quiet = sinkInputCount();
+    QVERIFY(quiet >= 0);
+    std::future<void> playing = std::async(std::launch::async, [&player] { player.PlayCue(CueSurrender); });
+    QTRY_VERIFY(sinkInputCount() > quiet);
+
+    QVERIFY(rig(fault.constData()));
+    QTRY_VERIFY_WITH_TIMEOUT(playing.wait_for(0s) == std::future_status::ready, returnMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    player.PlayCue(CueKeyPress);
+    const qint64 downBlockedMs = clock.elapsed();
+    QVERIFY(rig(repair.constData()));
+    QVERIFY2(downBlockedMs < downMs, qPrintable(QString::number(downBlockedMs)));
+    // Plays given up on close their streams once the server answers again, and play nothing more.
+    QTRY_COMPARE(sinkInputCount(), quiet);
+
+    clock.start();
+    player.PlayCue(CueSwitch);
+    const qint64 blockedMs = clock.elapsed();
+    QVERIFY2(blockedMs >= 141 - 5 && blockedMs <= 141 + 60, qPrintable(QString::number(blockedMs)));
+}
+
+QTEST_GUILESS_MAIN(RigTest)
+#include "rig_test.moc"
