@@ -1,0 +1,334 @@
+// Handler costs through the real widgets, sound off: the all-together tick for n = 1, 10 and 50, the answer
+// cut of a paste of 10^3 to 10^6 characters (with the nesting depth of the change handler), and one arrow
+// key in a grid with its focus move. Each beside the same work done on plain line edits with no handler.
+#include "clicks.h"
+#include "report.h"
+#include "silent_output.h"
+
+#include "fakes.h"
+
+#include "application.h"
+#include "cue_player.h"
+#include "exercise.h"
+#include "form1.h"
+#include "random_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+
+using namespace tavrino;
+using namespace tavrino::bench;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double secondsSince(Steady::time_point start)
+{
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+// How deep change handlers nest, and how far the stack grows meanwhile.
+struct NestingProbe {
+    int depth = 0;
+    int deepest = 0;
+    std::uintptr_t top = 0;
+    std::uintptr_t lowest = 0;
+
+    void enter()
+    {
+        volatile char marker = 0;
+        const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+        if (depth == 0)
+            top = lowest = here;
+        lowest = std::min(lowest, here);
+        deepest = std::max(deepest, ++depth);
+    }
+    void leave() { --depth; }
+    void reset() { depth = deepest = 0; }
+    std::uintptr_t stackBytes() const { return top - lowest; }
+};
+
+// The real window and exercise, with the clock stepped by hand and no sound device.
+struct Trainer {
+    test::ManualClock clock;
+    ClockSeededRandom random;
+    SilentOutput output;
+    CuePlayer cues{output};
+    Form1 form{cues, clock};
+    NestingProbe nesting;
+    std::unique_ptr<Exercise> exercise;
+
+    Trainer()
+    {
+        // Around the exercise's own change handler: one connection before it, one after.
+        for (TextBox* box : form.Text2)
+            QObject::connect(box, &TextBox::change, [this] { nesting.enter(); });
+        exercise = std::make_unique<Exercise>(form, cues, random);
+        for (TextBox* box : form.Text2)
+            QObject::connect(box, &TextBox::change, [this] { nesting.leave(); });
+        form.open();
+        form.Check2->setValue(0);
+        form.Combo2->setText(QStringLiteral("0.1"));
+    }
+
+    void activate()
+    {
+        form.activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
+    }
+
+    // Starts an exercise of n numbers and runs its display up to the all-together step.
+    void showUpToAllTogether(int n)
+    {
+        // Back to Ready first: cancel a display, or give up an answer.
+        clickOn(form.Command2);
+        clickOn(form.Command4);
+        form.Combo1->setListIndex(n - 1);
+        clickOn(form.Command1);
+        while (exercise->ShowStep != n)
+            clock.advance(clock.deadline() - clock.now());
+    }
+
+    // Runs a whole display of 50, so every answer box is open and box 0 has the focus.
+    void answering()
+    {
+        showUpToAllTogether(50);
+        while (form.Timer1->isRunning())
+            clock.advance(clock.deadline() - clock.now());
+    }
+};
+
+// Plain line edits in a plain window, for the same work without the trainer's handlers.
+struct Bare {
+    QWidget window;
+    std::array<QLineEdit*, 50> boxes{};
+
+    Bare()
+    {
+        window.setFixedSize(658, 512);
+        for (int i = 0; i < 50; ++i) {
+            boxes[i] = new QLineEdit(&window);
+            boxes[i]->setGeometry(40 + 49 * (i % 10), 49 + 32 * (i / 10), 41, 27);
+            boxes[i]->setMaxLength(std::numeric_limits<int>::max());
+        }
+        window.show();
+    }
+
+    void activate()
+    {
+        window.activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
+    }
+};
+
+// Keeps every repetition's time per iteration, in seconds, by benchmark name.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.run_name.function_name].push_back(run.real_accumulated_time / double(run.iterations));
+    }
+
+    Summary of(const std::string& name) const
+    {
+        const auto found = seconds.find(name);
+        return found == seconds.end() ? summarize({}) : summarize(found->second);
+    }
+
+    std::map<std::string, std::vector<double>> seconds;
+};
+
+Summary scaled(const Summary& s, double factor)
+{
+    return {s.median * factor, s.min * factor, s.max * factor};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    const bool quick = hasArgument(argc, argv, "--short");
+    const int repetitions = quick ? 3 : 10;
+    const double minTime = quick ? 0.02 : 0.2;
+
+    auto configure = [&](benchmark::internal::Benchmark* b) {
+        b->UseManualTime()->Repetitions(repetitions)->MinTime(minTime)->Unit(benchmark::kMicrosecond);
+    };
+
+    Trainer trainer;
+    Bare bare;
+    const QString digits = QStringLiteral("12");
+
+    const std::array<int, 3> groupCounts{1, 10, 50};
+    for (int n : groupCounts) {
+        configure(benchmark::RegisterBenchmark(("tick/" + std::to_string(n)).c_str(), [&trainer, n](benchmark::State& state) {
+            trainer.showUpToAllTogether(n);
+            Exercise& exercise = *trainer.exercise;
+            for (auto _ : state) {
+                // Back to the display as the step before the all-together one leaves it.
+                for (int i = 0; i + 1 < n; ++i)
+                    trainer.form.Text1[i]->setText(QString());
+                exercise.ShowStep = std::int16_t(n);
+                const auto start = Steady::now();
+                exercise.Timer1_Timer();
+                state.SetIterationTime(secondsSince(start));
+            }
+            clickOn(trainer.form.Command2);
+        }));
+        configure(benchmark::RegisterBenchmark(("bare tick/" + std::to_string(n)).c_str(), [&bare, &digits, n](benchmark::State& state) {
+            for (auto _ : state) {
+                for (int i = 0; i + 1 < n; ++i)
+                    bare.boxes[i]->clear();
+                bare.boxes[n - 1]->setText(digits);
+                const auto start = Steady::now();
+                bare.boxes[n - 1]->clear();
+                for (int i = 0; i < n; ++i)
+                    bare.boxes[i]->setText(digits);
+                state.SetIterationTime(secondsSince(start));
+            }
+        }));
+    }
+
+    const std::array<int, 4> pasteSizes{1000, 10000, 100000, 1000000};
+    std::map<int, std::pair<int, std::uintptr_t>> nestingBySize;
+    for (int size : pasteSizes) {
+        const QString pasted(size, u'7');
+        configure(benchmark::RegisterBenchmark(("paste/" + std::to_string(size)).c_str(),
+            [&trainer, &nestingBySize, pasted, size](benchmark::State& state) {
+                trainer.answering();
+                trainer.activate();
+                QGuiApplication::clipboard()->setText(pasted);
+                TextBox* box = trainer.form.Text2[0];
+                for (auto _ : state) {
+                    box->setText(QString());
+                    box->SetFocus();
+                    trainer.nesting.reset();
+                    const auto start = Steady::now();
+                    QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
+                    state.SetIterationTime(secondsSince(start));
+                    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    if (box->text().size() != 2)
+                        state.SkipWithError("the paste was not cut to the answer's length");
+                }
+                nestingBySize[size] = {trainer.nesting.deepest, trainer.nesting.stackBytes()};
+            }));
+        configure(benchmark::RegisterBenchmark(("bare paste/" + std::to_string(size)).c_str(),
+            [&bare, pasted](benchmark::State& state) {
+                bare.activate();
+                QGuiApplication::clipboard()->setText(pasted);
+                QLineEdit* box = bare.boxes[0];
+                box->setFocus();
+                for (auto _ : state) {
+                    box->clear();
+                    const auto start = Steady::now();
+                    QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
+                    state.SetIterationTime(secondsSince(start));
+                    QTest::keyRelease(box, Qt::Key_V, Qt::ControlModifier);
+                }
+                box->clear();
+            }));
+    }
+
+    configure(benchmark::RegisterBenchmark("key", [&trainer](benchmark::State& state) {
+        trainer.answering();
+        trainer.activate();
+        for (auto _ : state) {
+            QWidget* from = QApplication::focusWidget();
+            const auto start = Steady::now();
+            QTest::keyPress(from, Qt::Key_Right);
+            state.SetIterationTime(secondsSince(start));
+            if (QApplication::focusWidget() == from)
+                state.SkipWithError("the arrow key did not move the focus");
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
+        }
+    }));
+    configure(benchmark::RegisterBenchmark("bare key", [&bare, &digits](benchmark::State& state) {
+        bare.activate();
+        bare.boxes[0]->setText(digits);
+        bare.boxes[0]->setFocus();
+        for (auto _ : state) {
+            bare.boxes[0]->setCursorPosition(0);
+            const auto start = Steady::now();
+            QTest::keyPress(bare.boxes[0], Qt::Key_Right);
+            state.SetIterationTime(secondsSince(start));
+            QTest::keyRelease(bare.boxes[0], Qt::Key_Right);
+        }
+    }));
+
+    int benchArgc = 1;
+    benchmark::Initialize(&benchArgc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const std::string against = "plain line edits: ";
+    std::vector<std::pair<double, double>> ticks, bareTicks;
+    std::string tickTimes, bareTickTimes;
+    for (int n : groupCounts) {
+        const double t = collector.of("tick/" + std::to_string(n)).median * 1e6;
+        const double b = collector.of("bare tick/" + std::to_string(n)).median * 1e6;
+        ticks.emplace_back(n, t);
+        bareTicks.emplace_back(n, b);
+        tickTimes += (tickTimes.empty() ? "" : " / ") + fixed(t, 1);
+        bareTickTimes += (bareTickTimes.empty() ? "" : " / ") + fixed(b, 1);
+    }
+    const double tickSlope = logLogSlope(ticks);
+    printRow({"5 growth", "all-together tick for n = 1 / 10 / 50 (us); log-log slope",
+        "slope " + fixed(tickSlope, 2) + " (" + tickTimes + " us)",
+        against + "slope " + fixed(logLogSlope(bareTicks), 2) + " (" + bareTickTimes + " us)",
+        ratio(ticks.back().second, bareTicks.back().second) + " at n = 50", "slope <= ~1 (1.1)",
+        holds(tickSlope <= 1.1)});
+
+    std::vector<std::pair<double, double>> pastes, barePastes;
+    std::string pasteTimes, barePasteTimes;
+    for (int size : pasteSizes) {
+        const double t = collector.of("paste/" + std::to_string(size)).median * 1e3;
+        const double b = collector.of("bare paste/" + std::to_string(size)).median * 1e3;
+        pastes.emplace_back(size, t);
+        barePastes.emplace_back(size, b);
+        pasteTimes += (pasteTimes.empty() ? "" : " / ") + fixed(t, size < 100000 ? 3 : 1);
+        barePasteTimes += (barePasteTimes.empty() ? "" : " / ") + fixed(b, size < 100000 ? 3 : 1);
+    }
+    const double pasteSlope = logLogSlope(pastes);
+    printRow({"5 growth", "paste into an answer box, 10^3 / 10^4 / 10^5 / 10^6 chars (ms); log-log slope",
+        "slope " + fixed(pasteSlope, 2) + " (" + pasteTimes + " ms)",
+        against + "slope " + fixed(logLogSlope(barePastes), 2) + " (" + barePasteTimes + " ms)",
+        ratio(pastes.back().second, barePastes.back().second) + " at 10^6", "slope <= ~1 (1.1)",
+        holds(pasteSlope <= 1.1)});
+
+    const Summary key = scaled(collector.of("key"), 1e6);
+    const Summary bareKey = scaled(collector.of("bare key"), 1e6);
+    printRow({"6 keys", "arrow key in the answer grid with its focus move, sound off (us)", withSpread(key, 1) + " us",
+        against + withSpread(bareKey, 1) + " us (caret move only)", ratio(key.median, bareKey.median), "<= 1000 us",
+        holds(key.max <= 1000)});
+
+    const Summary megabyte = scaled(collector.of("paste/1000000"), 1e3);
+    const Summary bareMegabyte = scaled(collector.of("bare paste/1000000"), 1e3);
+    printRow({"6 paste", "Ctrl+V of 1,000,000 characters into an answer box, cut to 2 (ms)",
+        withSpread(megabyte, 1) + " ms", against + withSpread(bareMegabyte, 1) + " ms (kept whole)",
+        ratio(megabyte.median, bareMegabyte.median), "<= 50 ms", holds(megabyte.max <= 50)});
+
+    const auto [smallDepth, smallStack] = nestingBySize[pasteSizes.front()];
+    const auto [bigDepth, bigStack] = nestingBySize[pasteSizes.back()];
+    printRow({"6 paste", "change handler nesting depth and stack used by it, paste of 10^6 chars",
+        "depth " + std::to_string(bigDepth) + ", " + std::to_string(bigStack) + " bytes",
+        "paste of 10^3: depth " + std::to_string(smallDepth) + ", " + std::to_string(smallStack) + " bytes",
+        "+" + std::to_string(bigDepth - smallDepth) + " levels", "does not grow with the paste",
+        holds(bigDepth > 0 && bigDepth == smallDepth && bigStack <= smallStack + 1024)});
+    return 0;
+}

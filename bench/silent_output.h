@@ -1,0 +1,13 @@
+#pragma once
+
+#include "sound_output.h"
+
+namespace tavrino::bench {
+
+// No sound at all: the figures that run with sound off must not wait on a device.
+class SilentOutput final : public SoundOutput {
+public:
+    void play(const Wave&) override {}
+};
+
+} // namespace tavrino::bench

@@ -1,0 +1,158 @@
+// When each display step begins on the real Qt timer, against the nominal timeline 1 ms + k x I counted from
+// the end of StartExercise; beside the same exercise driven by a plain QTimer whose countdown every tick restarts.
+#include "clicks.h"
+#include "report.h"
+#include "silent_output.h"
+
+#include "application.h"
+#include "cue_player.h"
+#include "exercise.h"
+#include "form1.h"
+#include "qt_clock.h"
+#include "random_source.h"
+#include "rules.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace tavrino;
+using namespace tavrino::bench;
+
+namespace {
+
+struct RunErrors {
+    double medianAbs = 0;
+    double worstAbs = 0;
+    double worstAfterFirst = 0;
+    double finalDrift = 0;
+    int worstTick = 0;
+};
+
+RunErrors errorsOf(const std::vector<Clock::Time>& onsets, Clock::Time start, int stepMs)
+{
+    std::vector<double> absolute;
+    double last = 0;
+    for (int k = 0; k < int(onsets.size()); ++k) {
+        const auto nominal = start + std::chrono::milliseconds(1 + k * stepMs);
+        last = Ms(onsets[k] - nominal).count();
+        absolute.push_back(std::abs(last));
+    }
+    if (absolute.empty())
+        return {};
+    const auto worst = std::max_element(absolute.begin(), absolute.end());
+    const double afterFirst = absolute.size() > 1 ? *std::max_element(absolute.begin() + 1, absolute.end()) : 0;
+    return {summarize(absolute).median, *worst, afterFirst, last, int(worst - absolute.begin()) + 1};
+}
+
+std::vector<double> field(const std::vector<RunErrors>& runs, double RunErrors::*member)
+{
+    std::vector<double> values;
+    for (const RunErrors& run : runs)
+        values.push_back(run.*member);
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    const int runs = runsFromArguments(argc, argv, 5, 1);
+
+    SilentOutput output;
+    CuePlayer cues(output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Form1 form(cues, clock);
+    std::vector<Clock::Time> onsets;
+    // Connected before the exercise's own handler, so it notes each tick as it begins.
+    QObject::connect(form.Timer1, &StepTimer::timer, [&] { onsets.push_back(clock.now()); });
+    Exercise exercise(form, cues, random);
+    form.open();
+    form.Check2->setValue(0);
+    form.Combo1->setListIndex(49);
+    form.Combo2->setText(QStringLiteral("0.1"));
+    const int stepMs = stepLengthMs(0.1f);
+    const std::size_t ticks = 50 + 2;
+
+    QEventLoop loop;
+    QObject::connect(form.Timer1, &StepTimer::timer, [&] {
+        if (!form.Timer1->isEnabled())
+            loop.quit();
+    });
+
+    QTimer restarted;
+    restarted.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&restarted, &QTimer::timeout, [&] {
+        onsets.push_back(clock.now());
+        // Setting the interval of a running QTimer starts its countdown again, as the tick's first action does.
+        restarted.setInterval(stepLengthMs(exercise.IntervalSeconds));
+        exercise.Timer1_Timer();
+        if (exercise.ShowStep == 0) {
+            restarted.stop();
+            loop.quit();
+        }
+    });
+
+    std::vector<RunErrors> design;
+    std::vector<RunErrors> naive;
+    bool complete = true;
+    for (int run = 0; run < runs; ++run) {
+        onsets.clear();
+        clickOn(form.Command1);
+        Clock::Time start = clock.now();
+        loop.exec();
+        complete = complete && onsets.size() == ticks;
+        design.push_back(errorsOf(onsets, start, stepMs));
+        clickOn(form.Command4);
+
+        onsets.clear();
+        clickOn(form.Command1);
+        // The plain QTimer drives the same handler in place of the step timer.
+        form.Timer1->setEnabled(false);
+        start = clock.now();
+        restarted.start(1);
+        loop.exec();
+        complete = complete && onsets.size() == ticks;
+        naive.push_back(errorsOf(onsets, start, stepMs));
+        clickOn(form.Command4);
+    }
+
+    const std::string what = " (" + plural(std::size_t(runs), "run") + " of 52 ticks, 50 numbers at 0.1 s)";
+    const std::string against = "restarted QTimer: ";
+    const Summary median = summarize(field(design, &RunErrors::medianAbs));
+    const Summary medianRef = summarize(field(naive, &RunErrors::medianAbs));
+    printRow({"1 step onset", "median abs(onset - nominal)" + what, withSpread(median) + " ms",
+        against + withSpread(medianRef) + " ms", difference(median.median, medianRef.median, "ms"), "<= 0.5 ms",
+        holds(complete && median.median <= 0.5)});
+
+    const Summary worst = summarize(field(design, &RunErrors::worstAbs));
+    const Summary worstRef = summarize(field(naive, &RunErrors::worstAbs));
+    std::string worstTicks;
+    for (const RunErrors& run : design)
+        worstTicks += (worstTicks.empty() ? "" : ",") + std::to_string(run.worstTick);
+    printRow({"1 step onset", "worst abs(onset - nominal) (worst tick in each run: " + worstTicks + ")",
+        withSpread(worst) + " ms", against + withSpread(worstRef) + " ms", difference(worst.median, worstRef.median, "ms"),
+        "<= 2 ms in every run", holds(complete && worst.max <= 2)});
+
+    // The first tick waits for the repaint of the freshly reset window; the later ones show the timer alone.
+    const Summary later = summarize(field(design, &RunErrors::worstAfterFirst));
+    const Summary laterRef = summarize(field(naive, &RunErrors::worstAfterFirst));
+    printRow({"1 step onset", "worst abs(onset - nominal), ticks 2 to 52", withSpread(later) + " ms",
+        against + withSpread(laterRef) + " ms", difference(later.median, laterRef.median, "ms"),
+        "<= 2 ms in every run", holds(complete && later.max <= 2)});
+
+    const Summary drift = summarize(field(design, &RunErrors::finalDrift));
+    const Summary driftRef = summarize(field(naive, &RunErrors::finalDrift));
+    printRow({"1 step onset", "final drift (tick 52 - nominal)", withSpread(drift) + " ms",
+        against + withSpread(driftRef) + " ms", difference(drift.median, driftRef.median, "ms"),
+        "within 1 ms in every run", holds(complete && std::abs(drift.min) <= 1 && std::abs(drift.max) <= 1)});
+    return 0;
+}

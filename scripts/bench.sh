@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the trainer and its benchmarks, runs every benchmark and prints one table: each figure beside the
+# reference measured in the same run, the ratio or difference, and the goal. It reports, it does not judge:
+# the exit status is 0 whatever the figures, and non-zero only when the build fails or a benchmark cannot run.
+# Usage: scripts/bench.sh [--short]     (--short: fewer repeats, well under a minute, for CI)
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TAVRINO_BUILD_DIR:-$root/build}
+short=no
+[ "${1:-}" = --short ] && short=yes
+flag=()
+[ $short = yes ] && flag=(--short)
+
+"$root/scripts/setup.sh" test >/dev/null || { echo "bench: the build failed" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# A private X server for the figures that need real pixels; it gets a display number nobody uses.
+display=
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] && display=":$(cat "$work/display")"
+fi
+
+rows="$work/rows"
+: >"$rows"
+failed=0
+skip() { printf 'ROW\t%s\t%s\tskipped: %s\t-\t-\t-\t-\n' "$1" "$2" "$3" >>"$rows"; }
+
+# Runs one benchmark program; its rows go to the table, everything else to its log.
+run() {
+    local name=$1
+    shift
+    if "$@" >"$work/$name.out" 2>"$work/$name.log" && grep -q '^ROW' "$work/$name.out"; then
+        grep '^ROW' "$work/$name.out" >>"$rows"
+    else
+        failed=1
+        skip "$name" "did not run" "see its log below"
+        { echo "--- $name:"; tail -n 20 "$work/$name.log"; } >>"$work/failures"
+    fi
+}
+
+bench=$build/bench
+on_x() { env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$@"; }
+offscreen() { env QT_QPA_PLATFORM=offscreen "$@"; }
+
+run step_onset offscreen "$bench/bench_step_onset" "${flag[@]}"
+if [ -n "$display" ]; then
+    run tick_to_paint on_x "$bench/bench_tick_to_paint" "${flag[@]}"
+    run process on_x "$bench/bench_process" "${flag[@]}"
+else
+    skip "2 tick to pixels" "tick to end of paint" "no Xvfb to draw on (install xvfb)"
+    run process offscreen "$bench/bench_process" "${flag[@]}"
+fi
+if [ -x "$bench/bench_handlers" ]; then
+    run handlers offscreen "$bench/bench_handlers" "${flag[@]}"
+else
+    skip "5-6 handlers" "tick, paste and key costs" "not built: Google Benchmark missing (libbenchmark-dev)"
+fi
+
+# The cue blocking table of the sound path, measured on the private sound rig.
+rig=$root/tests/rig/pulse_rig.sh
+if [ ! -x "$bench/cue_blocking" ]; then
+    skip "7 cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
+elif [ ! -x "$rig" ]; then
+    skip "7 cue blocking" "PlayCue blocking per cue" "the sound rig (tests/rig/pulse_rig.sh) is missing"
+elif [ $short = yes ]; then
+    skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: 10 plays of 7 cues take about a minute of sound"
+else
+    "$rig" run "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
+    status=$?
+    # Its lines: cue id duration median first min max | median-over first-over min-over verdict
+    if [ $status -eq 77 ]; then
+        skip "7 cue blocking" "PlayCue blocking per cue" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-120)"
+    elif ! awk '
+        $1 ~ /^Cue/ && $8 == "|" {
+            printf "ROW\t7 cue blocking\t%s (%s): PlayCue blocking, median of plays\t%s [%s to %s] ms, first %s ms\tcue length: %s ms\tover: median %s, first %s, min %s ms\tmedian over <= 10, first <= 25, under >= -5\t%s\n",
+                $1, $2, $4, $6, $7, $5, $3, $9, $10, $11, ($12 == "met" ? "yes" : "NO")
+            found = 1
+        }
+        END { exit !found }' "$work/cues.out" >>"$rows"; then
+        failed=1
+        skip "7 cue blocking" "PlayCue blocking per cue" "the rig gave no table (exit $status)"
+        { echo "--- cue_blocking:"; tail -n 20 "$work/cues.log" "$work/cues.out"; } >>"$work/failures"
+    fi
+fi
+
+# One table: the columns padded to their widest cell.
+{
+    printf 'ROW\tbenchmark\tfigure\tmeasured (median [spread])\treference, same run\tvs reference\tgoal\tholds\n'
+    cat "$rows"
+} | awk -F'\t' '
+    { n = NR; for (i = 2; i <= NF; ++i) { cell[n, i] = $i; if (length($i) > width[i]) width[i] = length($i) } cols = NF > cols ? NF : cols }
+    END {
+        for (r = 1; r <= n; ++r) {
+            line = ""
+            for (i = 2; i <= cols; ++i) line = line sprintf(i < cols ? "%-" width[i] "s | " : "%s", cell[r, i])
+            print line
+            if (r == 1) { rule = ""; for (i = 2; i <= cols; ++i) { s = sprintf("%" width[i] "s", ""); gsub(/ /, "-", s); rule = rule s (i < cols ? "-+-" : "") } print rule }
+        }
+    }'
+echo
+echo "mode: $([ $short = yes ] && echo short || echo full); machine: $(nproc) cpus, $(uname -r); platform for pixels: ${display:+Xvfb $display}"
+if [ -s "$work/failures" ]; then
+    cat "$work/failures"
+fi
+exit $failed
