@@ -146,7 +146,7 @@ int main(int argc, char* argv[])
     const Summary bareMemory = summarize(values(bare, "hwm_kib"));
     const Summary idleMemory = summarize(values(trainer, "hwm_kib"));
     printRow({"4 memory",
-        "peak resident set (VmHWM) after a 50-number exercise (" + std::to_string(exercised.size()) + " runs)",
+        "peak resident set (VmHWM) after a 50-number exercise (" + plural(exercised.size(), "run") + ")",
         withSpread({memory.median / 1024, memory.min / 1024, memory.max / 1024}, 1) + " MiB",
         "bare window: " + withSpread({bareMemory.median / 1024, bareMemory.min / 1024, bareMemory.max / 1024}, 1) + " MiB",
         ratio(memory.median, bareMemory.median), "<= x1.2", holds(failed == 0 && memory.median <= 1.2 * bareMemory.median)});
