@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Starts the real trainer on a private X server, brings it into one phase with real clicks and keys,
+# then closes its window as a window manager would. The trainer must end by itself, with exit code 0
+# and nothing printed (a sanitizer build prints its leak report there).
+# Usage: close_real_window.sh TRAINER WM_CLOSE
+set -u
+exe=$1
+wm_close=$2
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "$phase: $*"
+    [ -s "$work/out" ] && { echo "the trainer printed:"; cat "$work/out"; }
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+# No sound device: the cues fail at once and silently, and nothing is heard here.
+: >"$work/asound.conf"
+mkdir -m 700 "$work/runtime"
+
+# Waits up to ten seconds for a condition, polling.
+until_true() {
+    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+main_window() { xdotool search --onlyvisible --name '^Tavrino      Quellim' 2>/dev/null | head -n 1; }
+message_box() { xdotool search --onlyvisible --name '^Tavrino$' 2>/dev/null | head -n 1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+has_message_box() { [ -n "$(message_box)" ]; }
+no_message_box() { [ -z "$(message_box)" ]; }
+ended() { ! kill -0 "$app" 2>/dev/null; }
+# The colour of one pixel of the window, as ImageMagick names it.
+pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+answer_box_open() { [ "$(pixel 45 261)" = "#FFFFFF" ]; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+type_interval() {
+    click 585 162
+    xdotool key --window "$window" ctrl+a
+    xdotool type --window "$window" "$1"
+}
+
+close_in() {
+    phase=$1
+    env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" ALSA_CONFIG_PATH="$work/asound.conf" "$exe" >"$work/out" 2>&1 &
+    app=$!
+    until_true has_main_window || fail "no trainer window appeared"
+    window=$(main_window)
+    xdotool windowfocus --sync "$window"
+    case "$phase" in
+    ready) ;;
+    showing)
+        click 596 284 # 显示数字, fifty numbers a second each
+        ;;
+    answering)
+        type_interval 0.1
+        click 590 106 # 数字组数: the list opens, Home picks 1
+        xdotool key --window "$window" Home Return
+        click 596 284
+        until_true answer_box_open || fail "the answer grid did not open"
+        xdotool type --window "$window" 7
+        ;;
+    "message box")
+        type_interval 20
+        click 596 284 # leaving the interval input puts up its message
+        until_true has_message_box || fail "no message box came up"
+        # The box holds the window, so its close is refused; the user closes the box, then the window.
+        "$wm_close" "$window"
+        "$wm_close" "$(message_box)"
+        until_true no_message_box || fail "the message box did not close"
+        ;;
+    "interval being typed")
+        type_interval 20
+        ;;
+    esac
+    "$wm_close" "$window" || fail "could not send the close request"
+    until_true ended || { has_message_box && fail "a message box came up on closing"; fail "still running after the close"; }
+    wait "$app"
+    status=$?
+    app=
+    [ "$status" -eq 0 ] || fail "exit code $status"
+    [ -s "$work/out" ] && fail "printed something"
+    echo "$phase: closed, exit code 0"
+}
+
+for phase in ready showing answering "message box" "interval being typed"; do
+    close_in "$phase"
+done
