@@ -271,13 +271,18 @@ private:
         return QStringLiteral("key %1 mods %2 on %3").arg(QKeySequence(key).toString()).arg(int(mods)).arg(focus);
     }
 
+    // One key event per character; a character outside the BMP comes as its surrogate pair, as an input method sends it.
     void type(const QString& text)
     {
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() < 0x80) {
                 QTest::keyClick(window(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                continue;
+            }
+            const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+            i += length - 1;
         }
     }
 
