@@ -18,10 +18,10 @@ const QString SurrenderText = QStringLiteral("就这么轻易认输啦？！");
 Exercise::Exercise(Form1& form, const CuePlayer& cues, RandomSource& random, QObject* parent)
     : QObject(parent), form_(form), cues_(cues), random_(random)
 {
-    connect(form_.Command1, &CommandButton::click, this, &Exercise::Command1_Click);
-    connect(form_.Command2, &CommandButton::click, this, &Exercise::Command2_Click);
-    connect(form_.Command3, &CommandButton::click, this, &Exercise::Command3_Click);
-    connect(form_.Command4, &CommandButton::click, this, &Exercise::Command4_Click);
+    connect(form_.Command1, &CommandButton::Click, this, &Exercise::Command1_Click);
+    connect(form_.Command2, &CommandButton::Click, this, &Exercise::Command2_Click);
+    connect(form_.Command3, &CommandButton::Click, this, &Exercise::Command3_Click);
+    connect(form_.Command4, &CommandButton::Click, this, &Exercise::Command4_Click);
     connect(form_.Timer1, &StepTimer::timer, this, &Exercise::Timer1_Timer);
     for (int i = 0; i < GridSize; ++i) {
         connect(form_.Text2[i], &TextBox::change, this, [this, i] { Text2_Change(i); });
@@ -74,6 +74,8 @@ void Exercise::StartExercise()
         answer->setForeColor(WindowTextColor);
         answer->setLocked(true);
         answer->setDescription(QString());
+        // Whatever lies beyond one surplus character would be cut at once.
+        answer->setPasteLimit(DigitCount + 1);
     }
 
     generateNumbers();

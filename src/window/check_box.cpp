@@ -4,7 +4,7 @@ namespace tavrino {
 
 CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
 {
-    connect(this, &QCheckBox::clicked, this, &CheckBox::click);
+    connect(this, &QCheckBox::clicked, this, &CheckBox::Click);
 }
 
 } // namespace tavrino

@@ -15,7 +15,8 @@ public:
     void setValue(int value) { setChecked(value == 1); }
 
 signals:
-    void click();
+    // Raised by the user's click, after the value has changed.
+    void Click();
 };
 
 } // namespace tavrino

@@ -14,7 +14,8 @@ public:
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
 signals:
-    void click();
+    // Raised by the user's click; a disabled button raises none.
+    void Click();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

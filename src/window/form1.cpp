@@ -114,8 +114,8 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
 
     connect(Combo2, &ComboBox::change, this, &Form1::Combo2_Change);
     connect(Combo2, &ComboBox::lostFocus, this, &Form1::Combo2_LostFocus);
-    connect(Check1, &CheckBox::click, this, &Form1::Check1_Click);
-    connect(Check2, &CheckBox::click, this, &Form1::Check2_Click);
+    connect(Check1, &CheckBox::Click, this, &Form1::Check1_Click);
+    connect(Check2, &CheckBox::Click, this, &Form1::Check2_Click);
 }
 
 QString Form1::caption()

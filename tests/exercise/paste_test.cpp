@@ -1,0 +1,108 @@
+#include "form_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+using namespace tavrino;
+using test::FormFixture;
+
+class PasteTest : public QObject {
+    Q_OBJECT
+
+    // An exercise of five numbers with `digits` digits, in Answering with the focus in box 0.
+    static void answering(FormFixture& f, int digits)
+    {
+        f.setSound(false);
+        f.settings(5, digits);
+        f.runDisplay();
+    }
+
+    static void pasteWith(const QString& how, TextBox* box)
+    {
+        if (how == "keys") {
+            QTest::keySequence(box, QKeySequence::Paste);
+            return;
+        }
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &event);
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                menu = m;
+        QVERIFY(menu);
+        QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    }
+
+private slots:
+    void aPastedMegabyteKeepsItsFirstDigits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+V") << "keys";
+        QTest::newRow("the edit menu") << "menu";
+    }
+    void aPastedMegabyteKeepsItsFirstDigits()
+    {
+        QFETCH(QString, how);
+        FormFixture f;
+        answering(f, 3);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234") + QString(1'000'000, u'5'));
+        int changes = 0;
+        int longest = 0;
+        connect(f.form->Text2[0], &QLineEdit::textChanged, [&](const QString& text) {
+            ++changes;
+            longest = std::max(longest, int(text.size()));
+        });
+        pasteWith(how, f.form->Text2[0]);
+        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("123"));
+        QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
+        QVERIFY(changes <= 2);
+        QCOMPARE(longest, 4); // never more than one surplus character in the box
+    }
+
+    void aPasteInFrontKeepsTheFirstCharactersOfTheWhole()
+    {
+        FormFixture f;
+        answering(f, 3);
+        QTest::keyClicks(f.form->Text2[0], QStringLiteral("12"));
+        f.form->Text2[0]->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(QString(5000, u'x'));
+        QTest::keySequence(f.form->Text2[0], QKeySequence::Paste);
+        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("1xx"));
+        QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
+    }
+
+    void aSurrogatePairAtTheLimitComesWhole()
+    {
+        FormFixture f;
+        answering(f, 2);
+        const QString emoji = QString::fromUcs4(U"😀");
+        QGuiApplication::clipboard()->setText(QStringLiteral("12") + emoji + QStringLiteral("999"));
+        f.form->Text2[0]->setFocus();
+        QTest::keyClicks(f.form->Text2[0], QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), f.form->Text2[0]);
+        QTest::keySequence(f.form->Text2[0], QKeySequence::Paste);
+        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("71"));
+        for (QChar c : f.form->Text2[0]->Text())
+            QVERIFY(!c.isSurrogate());
+    }
+
+    void lockedBoxesTakeNoPaste()
+    {
+        FormFixture f;
+        answering(f, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
+        f.form->Text2[7]->setFocus();
+        QTest::keySequence(f.form->Text2[7], QKeySequence::Paste);
+        QVERIFY(f.form->Text2[7]->Text().isEmpty());
+        QTest::keySequence(f.form->Text1[0], QKeySequence::Paste);
+        QVERIFY(f.form->Text1[0]->Text().isEmpty());
+    }
+};
+
+QTEST_MAIN(PasteTest)
+#include "paste_test.moc"
