@@ -2,6 +2,8 @@
 #include "click_guard.h"
 #include "message_box.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -35,6 +37,10 @@ void ComboBox::focusOutEvent(QFocusEvent* event)
     QComboBox::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    // Its own list may take the focus for another reason, depending on the platform.
+    const QWidget* now = QApplication::focusWidget();
+    if (now && now->window() == view()->window())
         return;
     const int messagesBefore = MessageBox::shownCount();
     emit lostFocus();
