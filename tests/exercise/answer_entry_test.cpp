@@ -1,0 +1,310 @@
+#include "form_fixture.h"
+#include "user_input.h"
+
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+#include <QTestEventList>
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+// Runs the display through to the answer grid, the focus in answer box 0, sound off.
+void startAnswering(FormFixture& f, int groups, int digits)
+{
+    f.setSound(false);
+    f.settings(groups, digits);
+    f.runDisplay();
+}
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+const std::array<TextBox*, GridSize>& gridNamed(const Form1& form, const QString& name)
+{
+    return name == QLatin1String("Text1") ? form.Text1 : form.Text2;
+}
+
+} // namespace
+
+class AnswerEntryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fillingEveryBoxWalksToConfirm_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("1 digit: every character moves on") << 5 << 1;
+        QTest::newRow("3 digits, 5 numbers: box 5 stays locked") << 5 << 3;
+        QTest::newRow("49 numbers: box 48 leads to confirm, box 49 stays locked") << 49 << 2;
+        QTest::newRow("50 numbers: box 49 leads to confirm") << 50 << 2;
+        QTest::newRow("1 number of 4 digits") << 1 << 4;
+    }
+    void fillingEveryBoxWalksToConfirm()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, digits);
+        FormFixture f;
+        startAnswering(f, groups, digits);
+        for (int i = 0; i < groups; ++i) {
+            QCOMPARE(focused(), f.form->Text2[i]);
+            QString answer;
+            for (int k = 0; k < digits; ++k)
+                answer += QString::number((i + k) % 10);
+            typeText(answer.left(digits - 1));
+            QCOMPARE(focused(), f.form->Text2[i]);
+            typeText(answer.right(1));
+            QCOMPARE(f.form->Text2[i]->Text(), answer);
+        }
+        QCOMPARE(focused(), f.form->Command3);
+        for (int i = 0; i < GridSize; ++i)
+            QCOMPARE(f.form->Text2[i]->isLocked(), i >= groups);
+        QCOMPARE(f.messages, QStringList());
+    }
+
+    void editingAFullBox_data()
+    {
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("movesOn");
+        QTestEventList atEnd;
+        atEnd.addKeyClick(Qt::Key_End);
+        atEnd.addKeyClick('4');
+        QTest::newRow("fourth character at the end is dropped") << atEnd << "123" << true;
+        QTestEventList inFront;
+        inFront.addKeyClick(Qt::Key_Home);
+        inFront.addKeyClick('4');
+        QTest::newRow("fourth character in front stays, the last goes") << inFront << "412" << true;
+        QTestEventList overSelection;
+        overSelection.addKeyClick('7');
+        QTest::newRow("typing over the arrow's selection replaces the text") << overSelection << "7" << false;
+        QTestEventList deleting;
+        deleting.addKeyClick(Qt::Key_End);
+        deleting.addKeyClick(Qt::Key_Backspace);
+        QTest::newRow("deleting moves nothing") << deleting << "12" << false;
+        QTestEventList refilling = deleting;
+        refilling.addKeyClick('9');
+        QTest::newRow("typing it full again moves on again") << refilling << "129" << true;
+    }
+    void editingAFullBox()
+    {
+        QFETCH(QTestEventList, keys);
+        QFETCH(QString, text);
+        QFETCH(bool, movesOn);
+        FormFixture f;
+        startAnswering(f, 5, 3);
+        typeText(QStringLiteral("123"));
+        QCOMPARE(focused(), f.form->Text2[1]);
+        pressKey(Qt::Key_Left);
+        QCOMPARE(focused(), f.form->Text2[0]);
+        QCOMPARE(f.form->Text2[0]->selectedText(), QStringLiteral("123"));
+
+        keys.simulate(f.form->Text2[0]);
+        QCOMPARE(f.form->Text2[0]->Text(), text);
+        QCOMPARE(focused(), movesOn ? f.form->Text2[1] : f.form->Text2[0]);
+    }
+
+    void charactersOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("letters") << "abc" << false << "abc" << true;
+        QTest::newRow("blanks") << "   " << false << "   " << true;
+        QTest::newRow("full-width digits") << "１２３" << false << "１２３" << true;
+        QTest::newRow("Chinese") << "一二三" << false << "一二三" << true;
+        QTest::newRow("an emoji counts two") << "1😀" << false << "1😀" << true;
+        QTest::newRow("an emoji across the cut goes whole") << "12😀" << false << "12" << true;
+        QTest::newRow("six characters pasted keep the first three") << "123456" << true << "123" << true;
+        QTest::newRow("pasted emoji kept whole up to the cut") << "a😀😀" << true << "a😀" << true;
+        QTest::newRow("two characters pasted stay") << "12" << true << "12" << false;
+    }
+    void charactersOfAnyKind()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(bool, movesOn);
+        FormFixture f;
+        startAnswering(f, 5, 3);
+        if (pasted)
+            pasteText(input);
+        else
+            typeText(input);
+        QCOMPARE(f.form->Text2[0]->Text(), text);
+        QCOMPARE(focused(), movesOn ? f.form->Text2[1] : f.form->Text2[0]);
+        QVERIFY(!f.form->Text2[1]->isLocked());
+    }
+
+    void longTextIsCutInOneStep_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("length");
+        QTest::newRow("a megabyte pasted") << true << 1'000'000;
+        // An input method's commit is not held to the paste limit; short enough to fail fast if cut per character.
+        QTest::newRow("10,000 characters committed by an input method") << false << 10'000;
+    }
+    void longTextIsCutInOneStep()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(int, length);
+        FormFixture f;
+        startAnswering(f, 5, 4);
+        QString longText;
+        longText.reserve(length);
+        while (longText.size() < length)
+            longText += QStringLiteral("0123456789");
+        QSignalSpy changes(f.form->Text2[0], &TextBox::change);
+        if (pasted) {
+            pasteText(longText);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(longText);
+            QApplication::sendEvent(f.form->Text2[0], &commit);
+        }
+        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("0123"));
+        QCOMPARE(focused(), f.form->Text2[1]);
+        // The edit itself and at most one cut: no change per surplus character.
+        QVERIFY2(changes.count() <= 2, qPrintable(QString::number(changes.count())));
+    }
+
+    void arrowsMoveWithinTheirGrid_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("targetText");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("display: left from 0 wraps to 9") << "Text1" << 0 << Qt::Key_Left << none << 9 << "12";
+        QTest::newRow("display: Shift+up from 0 wraps to 40")
+            << "Text1" << 0 << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ShiftModifier) << 40 << "4567";
+        QTest::newRow("display: Ctrl+right from 49 wraps to 40")
+            << "Text1" << 49 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 40 << "7";
+        QTest::newRow("display: Alt+down from 40 wraps to 0")
+            << "Text1" << 40 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << "90";
+        QTest::newRow("display: down from 25 to 35, empty box") << "Text1" << 25 << Qt::Key_Down << none << 35 << "";
+        QTest::newRow("answers: Shift+left from 10 wraps to 19")
+            << "Text2" << 10 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 19 << "ab";
+        QTest::newRow("answers: up from 9 wraps to 49") << "Text2" << 9 << Qt::Key_Up << none << 49 << "123";
+        QTest::newRow("answers: Alt+right from 19 wraps to 10")
+            << "Text2" << 19 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::AltModifier) << 10 << "😀";
+        QTest::newRow("answers: Ctrl+down from 49 wraps to 9")
+            << "Text2" << 49 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ControlModifier) << 9 << "1 2";
+        QTest::newRow("answers: Shift+Ctrl+up from 25 to 15")
+            << "Text2" << 25 << Qt::Key_Up << (Qt::ShiftModifier | Qt::ControlModifier) << 15 << "88";
+    }
+    void arrowsMoveWithinTheirGrid()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, from);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, to);
+        QFETCH(QString, targetText);
+        // Before the first exercise every box is locked, so the movement cannot depend on the exercise.
+        FormFixture f;
+        f.setSound(false);
+        const auto& boxes = gridNamed(*f.form, grid);
+        boxes[from]->setText(QStringLiteral("src"));
+        boxes[to]->setText(targetText);
+        boxes[from]->SetFocus();
+        pressKey(key, modifiers);
+
+        QCOMPARE(focused(), boxes[to]);
+        QCOMPARE(boxes[to]->selectedText(), targetText);
+        QCOMPARE(boxes[to]->selectionStart(), targetText.isEmpty() ? -1 : 0);
+        QCOMPARE(boxes[from]->Text(), QStringLiteral("src"));
+        QCOMPARE(boxes[to]->Text(), targetText);
+    }
+
+    void arrowsReachLockedBoxesWhileAnswering()
+    {
+        FormFixture f;
+        startAnswering(f, 5, 2);
+        pressKey(Qt::Key_Up);
+        QCOMPARE(focused(), f.form->Text2[40]);
+        typeText(QStringLiteral("12"));
+        QCOMPARE(f.form->Text2[40]->Text(), QString());
+        QCOMPARE(focused(), f.form->Text2[40]);
+        pressKey(Qt::Key_Down);
+        QCOMPARE(focused(), f.form->Text2[0]);
+        typeText(QStringLiteral("12"));
+        QCOMPARE(focused(), f.form->Text2[1]);
+    }
+
+    void everyKeyDownPlaysTheKeyCue_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<int>("keyDowns");
+        struct Case {
+            const char* name;
+            const char* grid;
+            int box;
+            bool answering;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int keyDowns;
+        };
+        const Case cases[] = {
+            {"Shift alone in a locked display box", "Text1", 3, false, Qt::Key_Shift, Qt::NoModifier, 1},
+            {"digit in a locked answer box", "Text2", 7, false, Qt::Key_5, Qt::NoModifier, 1},
+            {"arrow in the display grid", "Text1", 12, true, Qt::Key_Left, Qt::NoModifier, 1},
+            {"digit in an open answer box", "Text2", 0, true, Qt::Key_5, Qt::NoModifier, 1},
+            {"Ctrl+Shift+down: three key-downs", "Text2", 30, true, Qt::Key_Down,
+                Qt::ShiftModifier | Qt::ControlModifier, 3},
+        };
+        for (const Case& c : cases) {
+            for (bool sound : {true, false})
+                QTest::addRow("%s, sound %s", c.name, sound ? "on" : "off")
+                    << c.grid << c.box << c.answering << c.key << c.modifiers << sound << c.keyDowns;
+        }
+    }
+    void everyKeyDownPlaysTheKeyCue()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, box);
+        QFETCH(bool, answering);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, sound);
+        QFETCH(int, keyDowns);
+        FormFixture f;
+        if (answering)
+            startAnswering(f, 5, 2);
+        f.setSound(sound);
+        gridNamed(*f.form, grid)[box]->SetFocus();
+        f.output.played.clear();
+        pressKey(key, modifiers, QTest::keyToAscii(key) ? QString(QChar(QTest::keyToAscii(key))) : QString());
+        QCOMPARE(f.output.played, std::vector<int>(sound ? std::size_t(keyDowns) : 0u, CueKeyPress));
+    }
+
+    void keyCueEndsBeforeTheKeyActs()
+    {
+        FormFixture f;
+        startAnswering(f, 5, 1);
+        f.setSound(true);
+        QStringList seen;
+        f.output.duringPlay = [&](int) {
+            seen << QStringLiteral("%1 in %2").arg(f.form->Text2[0]->Text(), focused()->objectName());
+        };
+        typeText(QStringLiteral("7"));
+        pressKey(Qt::Key_Up);
+        QCOMPARE(seen, (QStringList{QStringLiteral(" in Text2_0"), QStringLiteral("7 in Text2_1")}));
+        QCOMPARE(focused(), f.form->Text2[41]);
+    }
+};
+
+QTEST_MAIN(AnswerEntryTest)
+#include "answer_entry_test.moc"

@@ -1,0 +1,308 @@
+#include "form_fixture.h"
+#include "user_input.h"
+
+#include "interval_text.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <clocale>
+#include <string>
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+const QString NotANumberMessage = QStringLiteral("请输入数字");
+const QString RangeMessage = QStringLiteral("时间限制为0.1-10秒之间！");
+
+enum class Outcome { Passes, NotANumber, OutOfRange };
+
+// Puts the focus into the interval input with a click, as the user would.
+void focusInterval(FormFixture& f)
+{
+    QTest::mouseClick(f.form->Combo2->lineEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), f.form->Combo2);
+}
+
+// Replaces the interval input's whole text in one edit: the selection pasted over, or deleted.
+void enterInterval(FormFixture& f, const QString& text)
+{
+    focusInterval(f);
+    selectAll();
+    if (text.isEmpty())
+        pressKey(Qt::Key_Backspace);
+    else
+        pasteText(text);
+}
+
+// Restores the locales a test changed.
+struct LocaleGuard {
+    QLocale qt;
+    std::string c = std::setlocale(LC_ALL, nullptr);
+    ~LocaleGuard()
+    {
+        QLocale::setDefault(qt);
+        std::setlocale(LC_ALL, c.c_str());
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void intervalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<float>("seconds"); // what the next exercise reads
+        const auto ok = Outcome::Passes;
+        const auto nan = Outcome::NotANumber;
+        const auto range = Outcome::OutOfRange;
+        QTest::newRow("empty") << "" << nan << 1.0f;
+        QTest::newRow("1a") << "1a" << nan << 1.0f;
+        QTest::newRow("1.5.") << "1.5." << nan << 1.0f;
+        QTest::newRow("1.") << "1." << ok << 1.0f;
+        QTest::newRow("0.") << "0." << range << 1.0f;
+        QTest::newRow("0.0") << "0.0" << range << 1.0f;
+        QTest::newRow("0.1") << "0.1" << ok << 0.1f;
+        QTest::newRow("10") << "10" << ok << 10.0f;
+        QTest::newRow("10.0") << "10.0" << ok << 10.0f;
+        QTest::newRow("5.5") << "5.5" << ok << 5.5f;
+        QTest::newRow("10.1") << "10.1" << range << 1.0f;
+        QTest::newRow("12") << "12" << range << 1.0f;
+        QTest::newRow("-1") << "-1" << range << 1.0f;
+        QTest::newRow("0.10: in range, two places") << "0.10" << range << 1.0f;
+        QTest::newRow("2.25") << "2.25" << range << 1.0f;
+        QTest::newRow(".") << "." << nan << 1.0f;
+        QTest::newRow("-") << "-" << nan << 1.0f;
+        QTest::newRow("+1") << "+1" << ok << 1.0f;
+        QTest::newRow("blank before") << " 1" << nan << 1.0f;
+        QTest::newRow("blank after") << "1 " << nan << 1.0f;
+        QTest::newRow("1e3") << "1e3" << nan << 1.0f;
+        QTest::newRow("inf") << "inf" << nan << 1.0f;
+        QTest::newRow("nan") << "nan" << nan << 1.0f;
+        QTest::newRow("0x10") << "0x10" << nan << 1.0f;
+        QTest::newRow("full-width 1") << "１" << nan << 1.0f;
+        QTest::newRow("decimal comma") << "0,5" << nan << 1.0f;
+        QTest::newRow("10,000 nines") << QString(10'000, u'9') << range << 1.0f;
+        QTest::newRow("10,000 digits worth 2.5") << QString(9'997, u'0') + "2.5" << ok << 2.5f;
+        QTest::newRow("0.3 becomes the nearest float") << "0.3" << ok << 0.3f;
+    }
+    void intervalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(Outcome, outcome);
+        QFETCH(float, seconds);
+        FormFixture f;
+        f.setSound(false);
+        QStringList textAtMessage;
+        MessageBox::setAnswerer([&](const QString& message) {
+            f.messages << message;
+            textAtMessage << f.form->Combo2->Text();
+        });
+
+        enterInterval(f, text);
+        QCOMPARE(f.messages, outcome == Outcome::NotANumber ? QStringList{NotANumberMessage} : QStringList{});
+        QCOMPARE(f.form->Combo2->Text(), outcome == Outcome::NotANumber ? QStringLiteral("1") : text);
+
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.form->Check1);
+        const QStringList expected = outcome == Outcome::Passes ? QStringList{}
+            : outcome == Outcome::NotANumber                    ? QStringList{NotANumberMessage}
+                                                                : QStringList{RangeMessage};
+        QCOMPARE(f.messages, expected);
+        QCOMPARE(textAtMessage, expected.isEmpty() ? QStringList{} : QStringList{text});
+        QCOMPARE(f.form->Combo2->Text(), outcome == Outcome::Passes ? text : QStringLiteral("1"));
+
+        // Whatever the number test let through, the other two readings take as well.
+        if (outcome != Outcome::NotANumber) {
+            QVERIFY(readIntervalDouble(text).has_value());
+            QVERIFY(readIntervalFloat(text).has_value());
+        }
+        f.clickShow();
+        QVERIFY(f.form->Timer1->isRunning());
+        QCOMPARE(f.exercise->IntervalSeconds, seconds);
+    }
+
+    void typingCharacterByCharacter_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("whileTyping");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("onLeaving");
+        QTest::newRow("a decimal never fails halfway") << "2.5" << QStringList{} << "2.5" << QStringList{};
+        QTest::newRow("12 stays until the focus leaves") << "12" << QStringList{} << "12" << QStringList{RangeMessage};
+        QTest::newRow("a letter fails at once") << "1a" << QStringList{NotANumberMessage} << "1" << QStringList{};
+        QTest::newRow("a second point fails at once")
+            << "1.5." << QStringList{NotANumberMessage} << "1" << QStringList{};
+    }
+    void typingCharacterByCharacter()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, whileTyping);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, onLeaving);
+        FormFixture f;
+        focusInterval(f);
+        selectAll();
+        QSignalSpy changes(f.form->Combo2, &ComboBox::change);
+        typeText(keys);
+        QCOMPARE(f.messages, whileTyping);
+        QCOMPARE(f.form->Combo2->Text(), typed);
+        // One change per key, and one more for the "1" put back, which passes.
+        QCOMPARE(changes.count(), int(keys.size() + whileTyping.size()));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(f.messages, whileTyping + onLeaving);
+    }
+
+    void readingIgnoresTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("cLibrary");
+        for (const char* name : {"de_DE", "fr_FR"}) {
+            QTest::addRow("%s, Qt's default", name) << name << false;
+            QTest::addRow("%s, Qt's default and the C library's", name) << name << true;
+        }
+    }
+    void readingIgnoresTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, cLibrary);
+        LocaleGuard restore;
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+        if (cLibrary && !std::setlocale(LC_ALL, (locale + QStringLiteral(".UTF-8")).toLatin1().constData()))
+            QSKIP("this locale is not installed for the C library");
+
+        QCOMPARE(readIntervalFloat(u"0.5"), std::optional<float>(0.5f));
+        QCOMPARE(readIntervalDouble(u"0.5"), std::optional<double>(0.5));
+        QVERIFY(!isIntervalNumber(u"0,5"));
+        FormFixture f;
+        f.setSound(false);
+        enterInterval(f, QStringLiteral("0,5"));
+        QCOMPARE(f.messages, QStringList{NotANumberMessage});
+        enterInterval(f, QStringLiteral("0.5"));
+        f.clickShow();
+        QCOMPARE(f.messages, QStringList{NotANumberMessage});
+        QCOMPARE(f.exercise->IntervalSeconds, 0.5f);
+    }
+
+    void leavingWithTwenty_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("by Tab") << false;
+        QTest::newRow("by a click on 显示数字") << true;
+    }
+    void leavingWithTwenty()
+    {
+        QFETCH(bool, byClick);
+        FormFixture f;
+        f.setSound(true);
+        focusInterval(f);
+        selectAll();
+        typeText(QStringLiteral("20"));
+        QCOMPARE(f.messages, QStringList());
+        if (byClick)
+            f.clickShow();
+        else
+            pressKey(Qt::Key_Tab);
+
+        QCOMPARE(f.messages, QStringList{RangeMessage});
+        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("1"));
+        // The click that raised the message is spent on it: no exercise starts.
+        QVERIFY(f.form->Command1->isEnabled());
+        QVERIFY(!f.form->Timer1->isRunning());
+        QCOMPARE(f.exercise->GroupCount, 0);
+        QCOMPARE(f.output.played, std::vector<int>{});
+
+        f.clickShow();
+        QCOMPARE(f.output.played, std::vector<int>{CueStart});
+        QVERIFY(f.form->Timer1->isRunning());
+        QCOMPARE(f.exercise->IntervalSeconds, 1.0f);
+        QCOMPARE(f.messages, QStringList{RangeMessage});
+    }
+
+    void openingTheListIsNoLeaving()
+    {
+        FormFixture f;
+        f.setSound(false);
+        focusInterval(f);
+        selectAll();
+        typeText(QStringLiteral("20"));
+        QVERIFY(pickListItem(f.form->Combo2, 10));
+        QCOMPARE(f.messages, QStringList());
+        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("2"));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(f.messages, QStringList());
+    }
+
+    void pickingEveryListItem()
+    {
+        FormFixture f;
+        f.setSound(false);
+        ComboBox* combo = f.form->Combo2;
+        QSignalSpy changes(combo, &ComboBox::change);
+        for (int k = 0; k < combo->count(); ++k) {
+            const QString item = combo->itemText(k);
+            focusInterval(f);
+            QVERIFY2(pickListItem(combo, k), qPrintable(item));
+            QCOMPARE(combo->Text(), item);
+
+            // The click on 显示数字 runs the range test first; every item passes it and starts as its value.
+            f.clickShow();
+            QVERIFY2(f.form->Timer1->isRunning(), qPrintable(item));
+            QCOMPARE(f.exercise->IntervalSeconds, item.toFloat());
+            QTest::mouseClick(f.form->Command2, Qt::LeftButton);
+        }
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(f.messages, QStringList());
+    }
+
+    void checkBoxCues_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("binaryBefore");
+        QTest::addColumn<int>("soundBefore");
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<bool>("switchCue");
+        QTest::newRow("ticking 启用音效") << "Check2" << 0 << 0 << false << true;
+        QTest::newRow("unticking 启用音效") << "Check2" << 0 << 1 << false << false;
+        QTest::newRow("ticking 启用音效 during the display") << "Check2" << 0 << 0 << true << true;
+        QTest::newRow("unticking 启用音效 during the display") << "Check2" << 0 << 1 << true << false;
+        QTest::newRow("ticking 二进制数, sound on") << "Check1" << 0 << 1 << false << true;
+        QTest::newRow("unticking 二进制数, sound on") << "Check1" << 1 << 1 << false << true;
+        QTest::newRow("ticking 二进制数, sound off") << "Check1" << 0 << 0 << false << false;
+        QTest::newRow("unticking 二进制数, sound off") << "Check1" << 1 << 0 << false << false;
+    }
+    void checkBoxCues()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, binaryBefore);
+        QFETCH(int, soundBefore);
+        QFETCH(bool, showing);
+        QFETCH(bool, switchCue);
+        FormFixture f;
+        f.form->Check1->setValue(binaryBefore);
+        f.setSound(false);
+        if (showing)
+            f.clickShow();
+        f.setSound(soundBefore == 1);
+        CheckBox* check = box == QLatin1String("Check1") ? f.form->Check1 : f.form->Check2;
+        const int before = check->Value();
+        f.output.played.clear();
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(check->Value(), 1 - before);
+        QCOMPARE(f.output.played, switchCue ? std::vector<int>{CueSwitch} : std::vector<int>{});
+        QCOMPARE(f.form->Timer1->isRunning(), showing);
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"

@@ -1,0 +1,314 @@
+#include "user_input.h"
+
+#include "check_box.h"
+#include "colors.h"
+#include "combo_box.h"
+#include "command_button.h"
+#include "key_codes.h"
+#include "text_box.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTestEventList>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+// One of each control in an active window of its own; the first box has the focus.
+struct Host {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    TextBox* box = new TextBox(window.get());
+    TextBox* other = new TextBox(window.get());
+    ComboBox* combo = new ComboBox(true, window.get());
+    CommandButton* button = new CommandButton(QStringLiteral("确认输入"), window.get());
+    CheckBox* check = new CheckBox(QStringLiteral("二进制数"), window.get());
+
+    Host()
+    {
+        auto* layout = new QVBoxLayout(window.get());
+        for (QWidget* w : std::initializer_list<QWidget*>{box, other, combo, button, check})
+            layout->addWidget(w);
+        combo->addItems({QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("2")});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
+        box->SetFocus();
+    }
+};
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockedBoxRefusesEdits_data()
+    {
+        QTest::addColumn<QTestEventList>("keys");
+        QTestEventList typing;
+        typing.addKeyClicks(QStringLiteral("7a "));
+        QTest::newRow("typing") << typing;
+        QTestEventList deleting;
+        deleting.addKeyClick(Qt::Key_Backspace);
+        deleting.addKeyClick(Qt::Key_Home);
+        deleting.addKeyClick(Qt::Key_Delete);
+        QTest::newRow("Backspace and Delete") << deleting;
+        QTestEventList clipboard;
+        clipboard.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+        clipboard.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+        clipboard.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+        QTest::newRow("cut and paste") << clipboard;
+    }
+    void lockedBoxRefusesEdits()
+    {
+        QFETCH(QTestEventList, keys);
+        Host h;
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        h.box->setLocked(true);
+        h.box->setText(QStringLiteral("12"));
+        QCOMPARE(h.box->Text(), QStringLiteral("12"));
+        QSignalSpy keyDowns(h.box, &TextBox::keyDown);
+        QSignalSpy changes(h.box, &TextBox::change);
+        keys.simulate(h.box);
+        QCOMPARE(h.box->Text(), QStringLiteral("12"));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(keyDowns.count() >= keys.size());
+        QCOMPARE(focused(), h.box);
+    }
+
+    void lockedBoxTakesFocusAndSelection()
+    {
+        Host h;
+        h.other->setLocked(true);
+        h.other->setText(QStringLiteral("abcd"));
+        h.other->SetFocus();
+        QCOMPARE(focused(), h.other);
+        h.other->selectAll();
+        h.other->setSelStart(1);
+        QVERIFY(!h.other->hasSelectedText());
+        QCOMPARE(h.other->cursorPosition(), 1);
+        h.other->setSelLength(2);
+        QCOMPARE(h.other->selectedText(), QStringLiteral("bc"));
+    }
+
+    void setTextRaisesChangeBeforeReturning()
+    {
+        Host h;
+        h.box->setLocked(true);
+        QStringList events;
+        connect(h.box, &TextBox::change, this, [&] {
+            const QString text = h.box->Text();
+            events << QStringLiteral("change ") + text;
+            // A change handler that sets the text again is entered again before its own assignment returns.
+            if (text.size() > 1)
+                h.box->setText(text.left(1));
+            events << QStringLiteral("end ") + text;
+        });
+        h.box->setText(QStringLiteral("xyz"));
+        events << QStringLiteral("returned");
+        QCOMPARE(events, (QStringList{"change xyz", "change x", "end x", "end xyz", "returned"}));
+        QCOMPARE(h.box->Text(), QStringLiteral("x"));
+    }
+
+    void keyDownComesBeforeTheKeyActsWhereItWasPressed()
+    {
+        Host h;
+        QStringList seen;
+        connect(h.box, &TextBox::keyDown, this, [&](int keyCode) {
+            seen << QStringLiteral("%1 with '%2'").arg(keyCode).arg(h.box->Text());
+            h.other->SetFocus();
+        });
+        typeText(QStringLiteral("7"));
+        QCOMPARE(seen, QStringList{QStringLiteral("55 with ''")});
+        QCOMPARE(h.box->Text(), QStringLiteral("7"));
+        QCOMPARE(h.other->Text(), QString());
+        QCOMPARE(focused(), h.other);
+    }
+
+    void keyCodes_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("keyCode");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("left") << Qt::Key_Left << none << 37;
+        QTest::newRow("up") << Qt::Key_Up << none << 38;
+        QTest::newRow("right with Shift") << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ShiftModifier) << 39;
+        QTest::newRow("down with Ctrl and Alt") << Qt::Key_Down << (Qt::ControlModifier | Qt::AltModifier) << 40;
+        QTest::newRow("digit 9") << Qt::Key_9 << none << 0x39;
+        QTest::newRow("letter q") << Qt::Key_Q << none << 0x51;
+        QTest::newRow("Shift alone") << Qt::Key_Shift << none << 0x10;
+    }
+    void keyCodes()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, keyCode);
+        Host h;
+        QSignalSpy keyDowns(h.box, &TextBox::keyDown);
+        pressKey(key, modifiers);
+        QVERIFY(!keyDowns.isEmpty());
+        QCOMPARE(keyDowns.last().at(0).toInt(), keyCode);
+        // The modifiers held come along; the platform may add the one whose own key this is.
+        QCOMPARE(keyDowns.last().at(1).value<Qt::KeyboardModifiers>() & modifiers, modifiers);
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QColor>("colour"); // invalid: take it from the palette role below
+        QTest::addColumn<int>("systemRole");
+        QTest::newRow("green") << quint32(GreenColor) << QColor(0, 0xC0, 0) << 0;
+        QTest::newRow("red") << quint32(RedColor) << QColor(0xFF, 0, 0) << 0;
+        QTest::newRow("white") << quint32(WhiteColor) << QColor(0xFF, 0xFF, 0xFF) << 0;
+        QTest::newRow("blue in the high byte") << quint32(0x00123456) << QColor(0x56, 0x34, 0x12) << 0;
+        QTest::newRow("button face") << quint32(ButtonFaceColor) << QColor() << int(QPalette::Button);
+        QTest::newRow("window text") << quint32(WindowTextColor) << QColor() << int(QPalette::WindowText);
+        QTest::newRow("active title bar") << quint32(ActiveTitleBarColor) << QColor() << int(QPalette::Highlight);
+    }
+    void colours()
+    {
+        QFETCH(quint32, value);
+        QFETCH(QColor, colour);
+        QFETCH(int, systemRole);
+        Host h;
+        if (!colour.isValid())
+            colour = QApplication::palette().color(QPalette::Active, QPalette::ColorRole(systemRole));
+        // The background shows on an empty, locked box in the window, whether it has the focus or not.
+        h.other->setLocked(true);
+        h.other->setBackColor(value);
+        h.box->setForeColor(value);
+        QCOMPARE(h.other->backColor(), value);
+        QCOMPARE(h.box->foreColor(), value);
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(h.other->palette().color(group, QPalette::Base), colour);
+            QCOMPARE(h.box->palette().color(group, QPalette::Text), colour);
+        }
+        const QImage shown = h.other->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), colour);
+    }
+
+    void intervalChange_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("textsAtChange");
+        QTest::newRow("each typed key") << "type" << QStringList{"1", "12"};
+        QTest::newRow("a paste over the selection") << "paste" << QStringList{"2.5"};
+        QTest::newRow("Backspace") << "backspace" << QStringList{"0."};
+        QTest::newRow("set from code") << "code" << QStringList{"7"};
+        QTest::newRow("picked from the list: none") << "pick" << QStringList{};
+    }
+    void intervalChange()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, textsAtChange);
+        Host h;
+        h.combo->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(h.combo->lineEdit(), Qt::LeftButton);
+        QCOMPARE(focused(), h.combo);
+        pressKey(Qt::Key_End);
+        QStringList texts;
+        connect(h.combo, &ComboBox::change, this, [&] { texts << h.combo->Text(); });
+        if (how == QLatin1String("type")) {
+            selectAll();
+            typeText(QStringLiteral("12"));
+        } else if (how == QLatin1String("paste")) {
+            selectAll();
+            pasteText(QStringLiteral("2.5"));
+        } else if (how == QLatin1String("backspace")) {
+            pressKey(Qt::Key_Backspace);
+        } else if (how == QLatin1String("code")) {
+            h.combo->setText(QStringLiteral("7"));
+        } else {
+            QVERIFY(pickListItem(h.combo, 2));
+            QCOMPARE(h.combo->Text(), QStringLiteral("2"));
+        }
+        QCOMPARE(texts, textsAtChange);
+    }
+
+    void intervalLostFocus_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("Tab") << "tab" << true;
+        QTest::newRow("click on a button") << "click" << true;
+        QTest::newRow("its own list opening and closing") << "list" << false;
+        QTest::newRow("another window activated") << "window" << false;
+    }
+    void intervalLostFocus()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, raised);
+        Host h;
+        QTest::mouseClick(h.combo->lineEdit(), Qt::LeftButton);
+        QSignalSpy lostFocus(h.combo, &ComboBox::lostFocus);
+        QWidget elsewhere;
+        if (how == QLatin1String("tab")) {
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(focused(), h.button);
+        } else if (how == QLatin1String("click")) {
+            QTest::mouseClick(h.button, Qt::LeftButton);
+            QCOMPARE(focused(), h.button);
+        } else if (how == QLatin1String("list")) {
+            QVERIFY(pickListItem(h.combo, 0));
+            QTRY_COMPARE(focused(), h.combo);
+        } else {
+            elsewhere.show();
+            QApplication::setActiveWindow(&elsewhere);
+            QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+            QApplication::setActiveWindow(h.window.get());
+            QTRY_COMPARE(focused(), h.combo);
+        }
+        QCOMPARE(lostFocus.count(), raised ? 1 : 0);
+    }
+
+    void disabledButtonTakesNoClick_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("enabled") << true;
+        QTest::newRow("disabled") << false;
+    }
+    void disabledButtonTakesNoClick()
+    {
+        QFETCH(bool, enabled);
+        Host h;
+        h.button->setEnabled(enabled);
+        QSignalSpy clicks(h.button, &CommandButton::Click);
+        QTest::mouseClick(h.button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), enabled ? 1 : 0);
+        QCOMPARE(focused() == h.button, enabled);
+        // Tab from the list goes to the button only when it can take the focus.
+        QTest::mouseClick(h.combo->lineEdit(), Qt::LeftButton);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(focused(), enabled ? static_cast<QWidget*>(h.button) : h.check);
+        pressKey(Qt::Key_Space);
+        QCOMPARE(clicks.count(), enabled ? 2 : 0);
+    }
+
+    void checkBoxClickFollowsTheNewValue()
+    {
+        Host h;
+        QList<int> values;
+        connect(h.check, &CheckBox::Click, this, [&] { values << h.check->Value(); });
+        h.check->setValue(1);
+        h.check->setValue(0);
+        QCOMPARE(values, QList<int>());
+        const QPoint indicator(6, h.check->height() / 2);
+        QTest::mouseClick(h.check, Qt::LeftButton, {}, indicator);
+        QTest::mouseClick(h.check, Qt::LeftButton, {}, indicator);
+        QCOMPARE(values, (QList<int>{1, 0}));
+    }
+};
+
+QTEST_MAIN(ToolkitTest)
+#include "toolkit_test.moc"
