@@ -11,7 +11,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 run_packages=(qt6-qpa-plugins libqt6widgets6 qt6-translations-l10n libasound2 libasound2-plugins fonts-wqy-microhei)
 test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev)
+    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev locales)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 [ "$purpose" = test ] && wanted+=("${test_packages[@]}")
@@ -42,6 +42,13 @@ if [ "$purpose" = test ] && ! command -v pulseaudio >/dev/null 2>&1; then
     else
         echo "Not installing PulseAudio: it would replace this machine's sound server; the tests use what is there."
     fi
+fi
+
+# The interval reading is tested under locales that write "0,5".
+if [ "$purpose" = test ]; then
+    for loc in de_DE fr_FR; do
+        locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$" || as_root localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || true
+    done
 fi
 
 benchmarks=OFF
