@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace tavrino::bench {
 
@@ -8,6 +12,16 @@ namespace tavrino::bench {
 inline void clickOn(QAbstractButton* button)
 {
     button->click();
+}
+
+// Lets a window come up and draw itself once, as it has before anyone can click in it.
+inline void waitUntilShown(QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
 }
 
 } // namespace tavrino::bench

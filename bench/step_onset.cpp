@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
     form.Check2->setValue(0);
     form.Combo1->setListIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
+    waitUntilShown(form);
     const int stepMs = stepLengthMs(0.1f);
     const std::size_t ticks = 50 + 2;
 

@@ -139,6 +139,7 @@ int main(int argc, char* argv[])
     form.Check2->setValue(0);
     form.Combo1->setListIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
+    waitUntilShown(form);
 
     BareGrid bare;
     PaintWatch barePaints(bare.boxes);

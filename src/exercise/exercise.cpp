@@ -80,6 +80,8 @@ void Exercise::StartExercise()
 
     generateNumbers();
 
+    // The reset grids are drawn first, so the first step comes 1 ms after them and not behind their paint.
+    form_.Refresh();
     form_.Timer1->setInterval(1);
     form_.Timer1->setEnabled(true);
 }

@@ -31,6 +31,9 @@ public:
     // Load, then show the window.
     void open();
 
+    // Draws every pending change now rather than when the event loop comes to it.
+    void Refresh() { repaint(); }
+
     static QString caption();
     static QString readyText();
 
