@@ -96,6 +96,21 @@ else
     fi
 fi
 
+# A key press in an answer box with sound on, on the same rig: its character waits for the key cue.
+if [ -x "$bench/bench_key_with_sound" ] && [ -x "$rig" ]; then
+    "$rig" run "$bench/bench_key_with_sound" "${flag[@]}" >"$work/key.out" 2>"$work/key.log"
+    status=$?
+    if [ $status -eq 77 ]; then
+        skip "7 key with sound" "key down to its character, sound on" "no sound rig here"
+    elif grep -q '^ROW' "$work/key.out"; then
+        grep '^ROW' "$work/key.out" >>"$rows"
+    else
+        failed=1
+        skip "7 key with sound" "key down to its character, sound on" "no figure (exit $status)"
+        { echo "--- key_with_sound:"; tail -n 20 "$work/key.log" "$work/key.out"; } >>"$work/failures"
+    fi
+fi
+
 # One table: the columns padded to their widest cell.
 {
     printf 'ROW\tbenchmark\tfigure\tmeasured (median [spread])\treference, same run\tvs reference\tgoal\tholds\n'

@@ -1,0 +1,79 @@
+// With sound on, how long after a key goes down its character arrives in the answer box: the key cue
+// plays first and holds the window. Run it on the sound rig: tests/rig/pulse_rig.sh run <this>.
+#include "alsa_output.h"
+#include "application.h"
+#include "clicks.h"
+#include "cue_player.h"
+#include "exercise.h"
+#include "form1.h"
+#include "qt_clock.h"
+#include "random_source.h"
+#include "report.h"
+#include "wave.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <string>
+
+using namespace tavrino;
+using namespace tavrino::bench;
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    const int presses = runsFromArguments(argc, argv, 20, 5);
+
+    AlsaOutput output;
+    CuePlayer cues(output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Form1 form(cues, clock);
+    Exercise exercise(form, cues, random);
+    form.open();
+    waitUntilShown(form);
+    form.Combo1->setListIndex(0);
+    form.Combo2->setText(QStringLiteral("0.2"));
+    form.Combo3->setListIndex(3);
+
+    // One number of four digits: the box stays open while single characters are typed into it.
+    QEventLoop loop;
+    QObject::connect(form.Timer1, &StepTimer::timer, [&] {
+        if (!form.Timer1->isEnabled())
+            loop.quit();
+    });
+    clickOn(form.Command1);
+    loop.exec();
+
+    TextBox* box = form.Text2[0];
+    std::vector<double> arrivals;
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point pressed;
+    QObject::connect(box, &TextBox::change, [&] {
+        if (!box->Text().isEmpty())
+            arrivals.push_back(Ms(Steady::now() - pressed).count());
+    });
+    for (int i = 0; i < presses; ++i) {
+        box->setText(QString());
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        pressed = Steady::now();
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    }
+
+    const QByteArray image = loadResource("WAVE", CueKeyPress);
+    const auto wave = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+    const double cueMs = wave ? wave->durationSeconds() * 1000 : 0;
+    const Summary s = summarize(arrivals);
+    printRow({"7 key with sound", "key down to its character in the answer box, sound on (" + std::to_string(arrivals.size()) + " presses)",
+        withSpread(s, 1) + " ms", "key cue length: " + fixed(cueMs, 1) + " ms", difference(s.max, cueMs, "ms") + " at worst",
+        "<= cue + 10 ms", holds(int(arrivals.size()) == presses && s.max <= cueMs + 10)});
+    return 0;
+}
