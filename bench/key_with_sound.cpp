@@ -4,11 +4,8 @@
 #include "application.h"
 #include "clicks.h"
 #include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
-#include "qt_clock.h"
-#include "random_source.h"
 #include "report.h"
+#include "trainer.h"
 #include "wave.h"
 
 #include <QApplication>
@@ -31,11 +28,8 @@ int main(int argc, char* argv[])
     const int presses = runsFromArguments(argc, argv, 20, 5);
 
     AlsaOutput output;
-    CuePlayer cues(output);
-    QtClock clock;
-    ClockSeededRandom random;
-    Form1 form(cues, clock);
-    Exercise exercise(form, cues, random);
+    Trainer trainer(output);
+    Form1& form = trainer.form;
     form.open();
     waitUntilShown(form);
     form.Combo1->setListIndex(0);

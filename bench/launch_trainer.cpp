@@ -7,10 +7,7 @@
 #include "alsa_output.h"
 #include "application.h"
 #include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
-#include "qt_clock.h"
-#include "random_source.h"
+#include "trainer.h"
 #include "wave.h"
 
 #include <QApplication>
@@ -51,11 +48,8 @@ int main(int argc, char* argv[])
     setUpApplication(app);
 
     TimedAlsaOutput output;
-    CuePlayer cues(output);
-    QtClock clock;
-    ClockSeededRandom random;
-    Form1 form(cues, clock);
-    Exercise trainer(form, cues, random);
+    Trainer trainer(output);
+    Form1& form = trainer.form;
 
     bench::onFirstFrame(form, [&] {
         std::printf("first_frame_ms=%.3f welcome_blocked_ms=%.3f welcome_length_ms=%.3f hwm_kib=%ld\n",
@@ -73,7 +67,7 @@ int main(int argc, char* argv[])
                 return;
             // Let the answer grid's repaint happen before the peak is read.
             QTimer::singleShot(50, &app, [&] {
-                std::printf("exercise_hwm_kib=%ld shown_numbers=%d\n", bench::peakResidentKiB(), int(trainer.GroupCount));
+                std::printf("exercise_hwm_kib=%ld shown_numbers=%d\n", bench::peakResidentKiB(), int(trainer.exercise.GroupCount));
                 std::fflush(stdout);
                 QApplication::quit();
             });

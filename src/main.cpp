@@ -1,10 +1,6 @@
 #include "alsa_output.h"
 #include "application.h"
-#include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
-#include "qt_clock.h"
-#include "random_source.h"
+#include "trainer.h"
 
 #include <QApplication>
 
@@ -14,11 +10,7 @@ int main(int argc, char* argv[])
     tavrino::setUpApplication(app);
 
     tavrino::AlsaOutput output;
-    tavrino::CuePlayer cues(output);
-    tavrino::QtClock clock;
-    tavrino::ClockSeededRandom random;
-    tavrino::Form1 form(cues, clock);
-    tavrino::Exercise exercise(form, cues, random);
-    form.open();
+    tavrino::Trainer trainer(output);
+    trainer.form.open();
     return app.exec();
 }

@@ -4,11 +4,7 @@
 // (in the sanitizer build a leak report is printed and changes the exit code).
 #include "alsa_output.h"
 #include "application.h"
-#include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
-#include "qt_clock.h"
-#include "random_source.h"
+#include "trainer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -130,13 +126,9 @@ int runChild(int argc, char* argv[], const QString& phase)
     setUpApplication(app);
 
     AlsaOutput output;
-    CuePlayer cues(output);
-    QtClock clock;
-    ClockSeededRandom random;
-    Form1 form(cues, clock);
-    Exercise exercise(form, cues, random);
-    form.open();
-    QTimer::singleShot(0, [&] { drive(phase, form, exercise); });
+    Trainer trainer(output);
+    trainer.form.open();
+    QTimer::singleShot(0, [&] { drive(phase, trainer.form, trainer.exercise); });
     return app.exec();
 }
 
