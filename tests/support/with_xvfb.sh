@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server of its own and passes on its exit code.
+# Usage: with_xvfb.sh COMMAND [ARG...]   (exits 77, skipped, when Xvfb is missing)
+set -u
+command -v Xvfb >/dev/null || { echo "skipped: Xvfb missing"; exit 77; }
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+
+"$@"
