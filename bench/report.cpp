@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "report.h"
 
 #include <algorithm>
@@ -64,15 +65,19 @@ std::string holds(bool met)
     return met ? "yes" : "NO";
 }
 
+// Formatted whole rather than prefixed onto a string: GCC 12 at -O3 warns falsely (-Wrestrict) on "x" + string.
 std::string ratio(double figure, double reference)
 {
-    return "x" + fixed(figure / reference, 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "x%.2f", figure / reference);
+    return text;
 }
 
 std::string difference(double figure, double reference, const char* unit)
 {
-    const double d = figure - reference;
-    return (d >= 0 ? "+" : "") + fixed(d, 3) + " " + unit;
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.3f ", figure - reference);
+    return text + std::string(unit);
 }
 
 bool hasArgument(int argc, char* argv[], const char* name)

@@ -137,8 +137,11 @@ int main(int argc, char* argv[])
     const Summary worst = summarize(field(design, &RunErrors::worstAbs));
     const Summary worstRef = summarize(field(naive, &RunErrors::worstAbs));
     std::string worstTicks;
-    for (const RunErrors& run : design)
-        worstTicks += (worstTicks.empty() ? "" : ",") + std::to_string(run.worstTick);
+    for (const RunErrors& run : design) {
+        // Appended piecewise: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + string.
+        worstTicks += worstTicks.empty() ? "" : ",";
+        worstTicks += std::to_string(run.worstTick);
+    }
     printRow({"1 step onset", "worst abs(onset - nominal) (worst tick in each run: " + worstTicks + ")",
         withSpread(worst) + " ms", against + withSpread(worstRef) + " ms", difference(worst.median, worstRef.median, "ms"),
         "<= 2 ms in every run", holds(complete && worst.max <= 2)});

@@ -12,7 +12,7 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 if [ ! -f "$build/build.ninja" ]; then
     # clang, because GCC's array-bounds warnings misfire under AddressSanitizer and warnings are errors.
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=OFF \
+        -DTAVRINO_WERROR=ON -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=OFF \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 fi
 cmake --build "$build"

@@ -54,9 +54,9 @@ fi
 benchmarks=OFF
 [ "$purpose" = test ] && benchmarks=ON
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINO_WERROR=ON \
         -DTAVRINO_BUILD_TESTS="$([ "$purpose" = test ] && echo ON || echo OFF)" -DTAVRINO_BUILD_BENCHMARKS=$benchmarks
 elif [ "$purpose" = test ]; then
-    cmake "$build" -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=ON >/dev/null
+    cmake "$build" -DTAVRINO_WERROR=ON -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=ON >/dev/null
 fi
 cmake --build "$build"
