@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, then configures and builds (only what changed).
-# Usage: scripts/setup.sh run|test
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages that are missing, then configures with the "default" preset and builds
+# (only what changed) into build/, or into $TAVRINO_BUILD_DIR.
+# Usage: scripts/setup.sh run|test|packages
+#   run:      what the trainer needs; builds the program
+#   test:     also what the tests, benchmarks, sanitizers, fuzzers and lintian need; builds everything
+#   packages: installs as for test and builds nothing, for the scripts that build with other presets
 set -euo pipefail
 
 purpose=${1:-run}
@@ -11,10 +16,13 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 run_packages=(qt6-qpa-plugins libqt6widgets6 qt6-translations-l10n libasound2 libasound2-plugins fonts-wqy-microhei)
 test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev locales)
+    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev locales lintian)
 
-wanted=("${build_packages[@]}" "${run_packages[@]}")
-[ "$purpose" = test ] && wanted+=("${test_packages[@]}")
+case "$purpose" in
+run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
+test | packages) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: $0 run|test|packages" >&2; exit 2 ;;
+esac
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -35,7 +43,7 @@ fi
 
 # The sound tests want a PulseAudio server of their own; install it only where that replaces nothing
 # (on a desktop whose pulse server is PipeWire, installing PulseAudio would remove it).
-if [ "$purpose" = test ] && ! command -v pulseaudio >/dev/null 2>&1; then
+if [ "$purpose" != run ] && ! command -v pulseaudio >/dev/null 2>&1; then
     [ "$updated" = yes ] || as_root apt-get update -qq
     if ! as_root apt-get -s install --no-install-recommends pulseaudio 2>/dev/null | grep -q '^Remv'; then
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends pulseaudio
@@ -45,18 +53,16 @@ if [ "$purpose" = test ] && ! command -v pulseaudio >/dev/null 2>&1; then
 fi
 
 # The interval reading is tested under locales that write "0,5".
-if [ "$purpose" = test ]; then
+if [ "$purpose" != run ]; then
     for loc in de_DE fr_FR; do
         locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$" || as_root localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || true
     done
 fi
 
-benchmarks=OFF
-[ "$purpose" = test ] && benchmarks=ON
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINO_WERROR=ON \
-        -DTAVRINO_BUILD_TESTS="$([ "$purpose" = test ] && echo ON || echo OFF)" -DTAVRINO_BUILD_BENCHMARKS=$benchmarks
-elif [ "$purpose" = test ]; then
-    cmake "$build" -DTAVRINO_WERROR=ON -DTAVRINO_BUILD_TESTS=ON -DTAVRINO_BUILD_BENCHMARKS=ON >/dev/null
+[ "$purpose" = packages ] && exit 0
+cmake -S "$root" --preset default -B "$build" >/dev/null
+if [ "$purpose" = run ]; then
+    cmake --build "$build" --target tavrino
+else
+    cmake --build "$build"
 fi
-cmake --build "$build"
