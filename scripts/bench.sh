@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the trainer and its benchmarks, runs every benchmark and prints one table: each figure beside the
 # reference measured in the same run, the ratio or difference, and the goal. It reports, it does not judge:
 # the exit status is 0 whatever the figures, and non-zero only when the build fails or a benchmark cannot run.
@@ -15,23 +16,9 @@ flag=()
 "$root/scripts/setup.sh" test >/dev/null || { echo "bench: the build failed" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# A private X server for the figures that need real pixels; it gets a display number nobody uses.
-display=
-if command -v Xvfb >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] && display=":$(cat "$work/display")"
-fi
 
 rows="$work/rows"
 : >"$rows"
@@ -52,11 +39,12 @@ run() {
 }
 
 bench=$build/bench
-on_x() { env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$@"; }
+# The figures that need real pixels run on a private X server each, from the tests' launcher.
+on_x() { "$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb "$@"; }
 offscreen() { env QT_QPA_PLATFORM=offscreen "$@"; }
 
 run step_onset offscreen "$bench/bench_step_onset" "${flag[@]}"
-if [ -n "$display" ]; then
+if command -v Xvfb >/dev/null; then
     run tick_to_paint on_x "$bench/bench_tick_to_paint" "${flag[@]}"
     run process on_x "$bench/bench_process" "${flag[@]}"
 else
@@ -126,7 +114,7 @@ fi
         }
     }'
 echo
-echo "mode: $([ $short = yes ] && echo short || echo full); machine: $(nproc) cpus, $(uname -r); platform for pixels: ${display:+Xvfb $display}"
+echo "mode: $([ $short = yes ] && echo short || echo full); machine: $(nproc) cpus, $(uname -r); platform for pixels: $(command -v Xvfb >/dev/null && echo Xvfb || echo offscreen)"
 if [ -s "$work/failures" ]; then
     cat "$work/failures"
 fi

@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
-# Starts the real trainer on a private X server and checks that its window appears at its fixed size.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks that the real trainer's window appears at its fixed size. Runs under tests/support/with_xvfb.sh,
+# which gives it a private X server.
 set -u
 exe=$1
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "skipped: Xvfb or xwininfo missing"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
+command -v xwininfo >/dev/null || { echo "skipped: xwininfo missing"; exit 77; }
 
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
 
 env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" "$exe" >"$work/out" 2>&1 &
 app=$!

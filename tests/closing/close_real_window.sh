@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Starts the real trainer on a private X server, brings it into one phase with real clicks and keys,
-# then closes its window as a window manager would. The trainer must end by itself, with exit code 0
-# and nothing printed (a sanitizer build prints its leak report there).
-# Usage: close_real_window.sh TRAINER WM_CLOSE
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Starts the real trainer, brings it into one phase with real clicks and keys, then closes its window as
+# a window manager would. The trainer must end by itself, with exit code 0 and nothing printed (a
+# sanitizer build prints its leak report there). Runs under tests/support/with_xvfb.sh, which gives it
+# a private X server.
+# Usage: with_xvfb.sh close_real_window.sh TRAINER WM_CLOSE
 set -u
 exe=$1
 wm_close=$2
-for tool in Xvfb xdotool import; do
+[ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
+for tool in xdotool import; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -24,11 +26,6 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
 # No sound device: the cues fail at once and silently, and nothing is heard here.
 : >"$work/asound.conf"
 mkdir -m 700 "$work/runtime"
