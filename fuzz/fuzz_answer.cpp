@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer cut, the trimming of blanks and the verdict on any UTF-16 text, against simple oracles.
 #include "fuzz_input.h"
 #include "rules.h"

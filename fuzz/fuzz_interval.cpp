@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interval text: the number test, the range test and both conversions, against simple oracles.
 #include "fuzz_input.h"
 #include "interval_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RIFF/WAVE reader on any bytes: never past the image (AddressSanitizer), and what it returns
 // is a playable mono PCM sound whose samples lie inside the RIFF chunk of the input.
 #include "wave.h"

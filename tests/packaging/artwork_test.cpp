@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The committed artwork has the sizes the window and the desktop expect, and its generator still makes it.
 #include <QDirIterator>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop entry and the AppStream metadata pass the validators that distributions run on them.
 #include <QProcess>
 #include <QStandardPaths>

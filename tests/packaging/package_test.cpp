@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the .deb, unpacks it into a scratch root and starts the installed program on a virtual X server.
 #include <QDir>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cross-compiles the Windows resource script and sound output with MinGW and reads back what went in.
 #include <QFile>
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links the Windows sound output into an executable; only the MinGW cross-compile test builds this.
 #include "winmm_output.h"
 
