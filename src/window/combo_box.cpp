@@ -1,5 +1,6 @@
 #include "combo_box.h"
 #include "click_guard.h"
+#include "line_edit.h"
 #include "message_box.h"
 
 #include <QAbstractItemView>
@@ -13,15 +14,16 @@ namespace tavrino {
 
 ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
 {
-    setEditable(editable);
     setMaxVisibleItems(20);
     if (!editable)
         return;
+    auto* edit = new LineEdit(this);
+    setLineEdit(edit);
     // The text is the user's own: no completion, and Enter adds nothing to the list.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::change);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    connect(edit, &LineEdit::edited, this, &ComboBox::change);
 }
 
 void ComboBox::setText(const QString& text)
@@ -35,6 +37,9 @@ void ComboBox::setText(const QString& text)
 void ComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
+    // An input method commits what it holds as the focus leaves; its check comes before the leaving one.
+    if (auto* edit = qobject_cast<LineEdit*>(lineEdit()))
+        edit->reportPending();
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return;

@@ -2,14 +2,13 @@
 
 #include "colors.h"
 
-#include <QClipboard>
-#include <QLineEdit>
+#include "line_edit.h"
 
 namespace tavrino {
 
 // A single-line text box. Setting its text from code raises change() before the setter returns.
 // A locked box refuses the user's edits but still takes the focus, raises keyDown() and takes text from code.
-class TextBox : public QLineEdit {
+class TextBox : public LineEdit {
     Q_OBJECT
 
 public:
@@ -28,9 +27,6 @@ public:
     // Selects that many characters from the caret.
     void setSelLength(int length);
     void SetFocus();
-    // A paste or a drop brings at most this many characters into the box (0: all of them), so a pasted
-    // megabyte is never laid out only to be cut; a surrogate pair at the limit comes whole.
-    void setPasteLimit(int characters) { pasteLimit_ = characters; }
     // What a screen reader says of the box beside its name.
     void setDescription(const QString& description) { setAccessibleDescription(description); }
 
@@ -42,20 +38,14 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void applyColors();
-    void pasteFrom(QClipboard::Mode mode);
-    QString limited(const QString& text) const;
 
     ColorValue backColor_ = 0x80000005; // the toolkit default: window background
     ColorValue foreColor_ = WindowTextColor;
     bool defaultBack_ = true;
     bool defaultFore_ = true;
-    int pasteLimit_ = 0;
 };
 
 } // namespace tavrino

@@ -167,7 +167,8 @@ private slots:
             commit.setCommitString(longText);
             QApplication::sendEvent(f.form->Text2[0], &commit);
         }
-        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("0123"));
+        // An input method's edit is handled once its event has returned to the event loop.
+        QTRY_COMPARE(f.form->Text2[0]->Text(), QStringLiteral("0123"));
         QCOMPARE(focused(), f.form->Text2[1]);
         // The edit itself and at most one cut: no change per surplus character.
         QVERIFY2(changes.count() <= 2, qPrintable(QString::number(changes.count())));

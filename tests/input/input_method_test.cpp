@@ -1,0 +1,142 @@
+// Chinese typed through a real input method framework into the real window on a real X server:
+// the commit lands once, the answer grid moves on once, the interval input gives one message.
+#include "form_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+using namespace tavrino;
+using namespace tavrino::test;
+
+namespace {
+
+// Keys through the X server, so they pass through the input method as a user's keys do; the window
+// goes on handling events meanwhile, as it does while a user types.
+bool typeKeys(const QStringList& keys)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                 QStringLiteral("30")} + keys);
+    return QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10'000)
+        && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+bool isHan(const QString& text)
+{
+    return text.size() == 1 && text[0].unicode() >= 0x3400 && text[0].unicode() <= 0x9FFF;
+}
+
+// Dismisses every real message box as soon as it is up, counting them; a box that opened inside another
+// one's event loop would show as a second count.
+struct MessageWatcher {
+    QStringList texts;
+    QTimer poll;
+    MessageWatcher()
+    {
+        MessageBox::setAnswerer({});
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        poll.start();
+    }
+};
+
+} // namespace
+
+class InputMethodTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormFixture> f;
+
+    void openWindow()
+    {
+        f = std::make_unique<FormFixture>();
+        f->setSound(false);
+        f->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+    }
+
+    // Turns the input method on where it starts off, as its user would.
+    void triggerInputMethod()
+    {
+        const QString trigger = qEnvironmentVariable("INPUT_METHOD_TRIGGER");
+        if (!trigger.isEmpty())
+            QVERIFY(typeKeys({trigger}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a real X server");
+        if (qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
+            QSKIP("needs an input method framework (run through with_input_method.sh)");
+    }
+    void cleanup() { f.reset(); }
+
+    void answerBox_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::newRow("one digit: each commit fills a box") << 1;
+        QTest::newRow("two digits: two commits fill a box") << 2;
+    }
+    void answerBox()
+    {
+        QFETCH(int, digits);
+        openWindow();
+        f->settings(3, digits);
+        f->runDisplay();
+        QTRY_COMPARE(QApplication::focusWidget(), f->form->Text2[0]);
+        triggerInputMethod();
+
+        QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
+        QTRY_COMPARE(f->form->Text2[0]->text().size(), 1);
+        // A digit after the commits: once it lands, every earlier commit has been delivered.
+        QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space"), QStringLiteral("5")}));
+        if (digits == 1) {
+            QTRY_COMPARE(f->form->Text2[2]->text(), QStringLiteral("5"));
+            QVERIFY(isHan(f->form->Text2[0]->text()));
+            QVERIFY(isHan(f->form->Text2[1]->text()));
+            QCOMPARE(QApplication::focusWidget(), f->form->Command3);
+        } else {
+            QTRY_COMPARE(f->form->Text2[1]->text(), QStringLiteral("5"));
+            QCOMPARE(f->form->Text2[0]->text().size(), 2);
+            QVERIFY(isHan(f->form->Text2[0]->text().left(1)) && isHan(f->form->Text2[0]->text().mid(1)));
+            QCOMPARE(f->form->Text2[2]->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), f->form->Text2[1]);
+        }
+    }
+
+    void intervalBox_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::newRow("one digit") << 1;
+        QTest::newRow("two digits") << 2;
+    }
+    void intervalBox()
+    {
+        QFETCH(int, digits);
+        openWindow();
+        f->settings(3, digits);
+        MessageWatcher messages;
+        f->form->Combo2->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), f->form->Combo2);
+        triggerInputMethod();
+
+        QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n"), QStringLiteral("space")}));
+        QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
+        QTRY_COMPARE(f->form->Combo2->Text(), QStringLiteral("1"));
+        QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("5")}));
+        QTRY_COMPARE(f->form->Combo2->Text(), QStringLiteral("15"));
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
+    }
+};
+
+QTEST_MAIN(InputMethodTest)
+#include "input_method_test.moc"
