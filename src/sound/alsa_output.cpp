@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,12 +21,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Small, because the device's buffer is what a short cue waits behind before it is heard.
-constexpr unsigned latencyMicroseconds = 40000;
 // How long past the sound's own end a play may take before it is given up.
 constexpr auto endMargin = 500ms;
 // How long opening and setting up the device may take on top of that.
 constexpr auto openAllowance = 500ms;
+// The longest wait between two readings of the device.
+constexpr auto napCap = 50ms;
+// Periods per buffer: a device whose buffer cannot hold a whole cue is refilled this often.
+constexpr snd_pcm_uframes_t periodsPerBuffer = 4;
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -49,6 +50,36 @@ int millisecondsUntil(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// Asks for a buffer that holds the whole sound, so it is handed over in one write: a sound server
+// that renders far ahead (a PulseAudio null sink that rewinds) asks a small buffer for more only
+// once its own long block has run out, which held cues back by up to two seconds.
+bool setUp(snd_pcm_t* pcm, const Wave& wave)
+{
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    unsigned rate = wave.sampleRate;
+    snd_pcm_uframes_t buffer = wave.frameCount();
+    snd_pcm_uframes_t period = 0;
+    const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0
+        || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
+        || snd_pcm_hw_params_set_format(pcm, hw, format) < 0 || snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0
+        || snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 || rate != wave.sampleRate
+        || snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0)
+        return false;
+    period = std::max<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1);
+    if (snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0 || snd_pcm_hw_params(pcm, hw) < 0)
+        return false;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    snd_pcm_uframes_t actualBuffer = 0;
+    snd_pcm_uframes_t actualPeriod = 0;
+    // Starting once the buffer is full, or once all of a shorter sound is in it (see startIfPrepared).
+    return snd_pcm_get_params(pcm, &actualBuffer, &actualPeriod) >= 0 && snd_pcm_sw_params_current(pcm, sw) >= 0
+        && snd_pcm_sw_params_set_start_threshold(pcm, sw, actualBuffer) >= 0
+        && snd_pcm_sw_params_set_avail_min(pcm, sw, actualPeriod) >= 0 && snd_pcm_sw_params(pcm, sw) >= 0;
+}
+
 Pcm openDefault(const Wave& wave)
 {
     snd_pcm_t* raw = nullptr;
@@ -56,9 +87,7 @@ Pcm openDefault(const Wave& wave)
     if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return nullptr;
     Pcm pcm(raw);
-    const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm.get(), format, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wave.sampleRate, 1,
-            latencyMicroseconds) < 0)
+    if (!setUp(pcm.get(), wave))
         return nullptr;
     return pcm;
 }
@@ -71,16 +100,23 @@ bool startIfPrepared(snd_pcm_t* pcm)
 // Set when the caller has stopped waiting, so a late device plays nothing after the fact.
 using StopFlag = std::atomic<bool>;
 
-// Hands every frame to the device; false when the device failed, the deadline passed or the caller left.
-bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, const StopFlag& stop)
+// Hands every frame to the device and notes when it took the first; false when the device failed,
+// the deadline passed or the caller left.
+bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, const StopFlag& stop,
+    Clock::time_point& firstTaken)
 {
     const std::size_t bytesPerFrame = wave.bitsPerSample / 8;
     const std::uint8_t* next = wave.samples.data();
     snd_pcm_uframes_t left = wave.frameCount();
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0)
+        return false;
     while (left > 0) {
         if (Clock::now() >= deadline || stop)
             return false;
-        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, next, left);
+        // A period at a time, so a device that fails on passing frames on says so at once.
+        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, next, std::min(left, period));
         if (written == -EAGAIN) {
             if (!startIfPrepared(pcm))
                 return false;
@@ -94,41 +130,46 @@ bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, cons
                 return false;
             continue;
         }
+        if (left == wave.frameCount())
+            firstTaken = Clock::now();
         next += std::size_t(written) * bytesPerFrame;
         left -= snd_pcm_uframes_t(written);
     }
     return startIfPrepared(pcm);
 }
 
-// Polls rather than drains: a drain can wait forever on a sound server that has gone away.
-void waitUntilPlayed(snd_pcm_t* pcm, unsigned sampleRate, Clock::time_point deadline, const StopFlag& stop)
+// Waits on the device's own count of frames still to be heard; a drain could wait forever on a
+// sound server that has gone away, and closing early drops the end of the sound. The end is the
+// earliest that any reading foretells, never before the sound's length from its first frame: a
+// sound server whose stream has run dry (everything is in its sink) may freeze the count.
+void waitUntilPlayed(snd_pcm_t* pcm, unsigned sampleRate, Clock::time_point earliestEnd, Clock::time_point deadline,
+    const StopFlag& stop)
 {
-    snd_pcm_uframes_t bufferSize = 0;
-    snd_pcm_uframes_t periodSize = 0;
-    if (snd_pcm_get_params(pcm, &bufferSize, &periodSize) < 0)
-        return;
-    std::optional<Clock::time_point> serverDone;
+    Clock::time_point end = Clock::time_point::max();
     for (;;) {
-        // An underrun means the device has played out everything it was given.
-        const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
+        // Updating the pointer first lets the library notice an underrun or a server that is gone.
+        snd_pcm_avail_update(pcm);
+        const snd_pcm_state_t state = snd_pcm_state(pcm);
         snd_pcm_sframes_t delay = 0;
-        if (avail < 0 || snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(pcm, &delay) < 0 || delay <= 0)
+        const int read = snd_pcm_delay(pcm, &delay);
+        if ((state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_XRUN) || (read < 0 && read != -EPIPE))
+            return;
+        // An underrun: the device has taken everything, but a sound server may say so while its
+        // sink still plays the end, so the sound's own length is waited out.
+        if (state == SND_PCM_STATE_XRUN || read < 0) {
+            std::this_thread::sleep_until(std::min(earliestEnd, deadline));
+            return;
+        }
+        if (delay <= 0)
             return;
         const auto now = Clock::now();
-        if (now >= deadline || stop)
-            return;
         const auto pending = std::chrono::microseconds(std::int64_t(delay) * 1'000'000 / sampleRate);
-        // With less than a period left in the buffer, only the device's own latency remains, and a
-        // device that reports no underrun may stop updating its figure: count it down ourselves.
-        if (snd_pcm_uframes_t(avail) + periodSize >= bufferSize) {
-            if (!serverDone)
-                serverDone = now + pending;
-            if (now >= *serverDone)
-                return;
-        }
-        // Halving the step keeps wake-ups few on long sounds and close together near the end.
-        const Clock::duration nap = std::max<Clock::duration>(pending / 2, 1ms);
-        std::this_thread::sleep_for(std::min<Clock::duration>(nap, deadline - now));
+        end = std::min(end, std::max(now + pending, earliestEnd));
+        if (now >= end || now >= deadline || stop)
+            return;
+        // Halving the step keeps the readings fresh near the end; the cap notices a vanished server soon.
+        const Clock::duration nap = std::clamp<Clock::duration>((end - now) / 2, 1ms, napCap);
+        std::this_thread::sleep_for(std::min({nap, end - now, deadline - now}));
     }
 }
 
@@ -143,8 +184,9 @@ void playOnDevice(const Wave& wave, const StopFlag& stop)
     if (!pcm || stop)
         return;
     const auto deadline = Clock::now() + durationOf(wave) + endMargin;
-    if (writeAll(pcm.get(), wave, deadline, stop))
-        waitUntilPlayed(pcm.get(), wave.sampleRate, deadline, stop);
+    Clock::time_point firstTaken = Clock::now();
+    if (writeAll(pcm.get(), wave, deadline, stop, firstTaken))
+        waitUntilPlayed(pcm.get(), wave.sampleRate, firstTaken + durationOf(wave), deadline, stop);
 }
 
 struct Job {
@@ -155,21 +197,30 @@ struct Job {
     bool done = false;
 };
 
+// Set while a worker is out, for every output in the process: a hung device then holds one
+// thread in all, and the cues after it return at once until it lets that thread go.
+std::atomic<bool> workerOut{false};
+
 // Runs the work on a thread of its own and waits for it at most the given time. A sound server
 // that is frozen rather than gone holds the library's own calls for half a minute; the caller
 // must not wait for that, so the work is left to finish by itself.
 void runBounded(std::function<void(const StopFlag&)> work, Clock::duration bound)
 {
+    if (workerOut.exchange(true))
+        return;
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     try {
         std::thread([job] {
             job->work(job->stop);
+            // Cleared before the caller is woken, so its next cue is not turned away.
+            workerOut = false;
             const std::lock_guard lock(job->mutex);
             job->done = true;
             job->finished.notify_all();
         }).detach();
     } catch (const std::system_error&) {
+        workerOut = false;
         return;
     }
     std::unique_lock lock(job->mutex);

@@ -6,7 +6,8 @@ namespace tavrino {
 
 // Plays through ALSA's "default" device, opened afresh for every sound so a sound server
 // that went away and came back is picked up again. A device that hangs holds the caller
-// no longer than the sound's own length plus about a second.
+// no longer than the sound's own length plus about a second, and holds one thread in all: until
+// it lets go, later sounds return at once.
 class AlsaOutput : public SoundOutput {
 public:
     // Opens and closes the device once, so the first cue does not wait for the library to load its plugins.
