@@ -59,6 +59,10 @@ bool setUp(snd_pcm_t* pcm, const Wave& wave)
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = wave.sampleRate;
     snd_pcm_uframes_t buffer = wave.frameCount();
+    // ALSA's file plugin writes its file a buffer at a time and aborts the process when it closes
+    // after a failed write; a short buffer makes that failure surface in the write instead.
+    if (snd_pcm_type(pcm) == SND_PCM_TYPE_FILE)
+        buffer = std::min<snd_pcm_uframes_t>(buffer, wave.sampleRate / 25);
     snd_pcm_uframes_t period = 0;
     const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0
