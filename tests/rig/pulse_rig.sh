@@ -4,8 +4,11 @@
 # socket, runtime, config and home folders all live in a fresh temporary folder, and it stops
 # only the processes it started, by pid.
 #
-#   pulse_rig.sh run COMMAND [ARGS...]  start a rig, run COMMAND in it, stop the rig; COMMAND's
-#                                       exit status, or 77 (skipped) when no rig can be had
+#   pulse_rig.sh run [--norewinds] COMMAND [ARGS...]
+#                                       start a rig, run COMMAND in it, stop the rig; COMMAND's
+#                                       exit status, or 77 (skipped) when no rig can be had. The
+#                                       sink has PulseAudio's defaults (it rewinds), as on virtual
+#                                       machines and remote desktops; --norewinds loads it without.
 #   pulse_rig.sh kill-server            inside "run": kill the sound server at once
 #   pulse_rig.sh start-server           inside "run": start the sound server again
 #   pulse_rig.sh freeze-server          inside "run": stop the sound server's process (SIGSTOP)
@@ -13,36 +16,20 @@
 set -u
 
 readonly skipped=77
-readonly packages=(pulseaudio pulseaudio-utils libasound2-plugins)
-
 skip() {
     echo "pulse_rig: skipped: $*" >&2
     exit "$skipped"
 }
 
-have_rig_tools() {
-    command -v pulseaudio >/dev/null && command -v pactl >/dev/null && command -v pacat >/dev/null \
-        && compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null
-}
-
-# Installs the packages only where that removes nothing: on a desktop whose pulse server is
-# PipeWire, installing PulseAudio would replace it.
-ensure_rig_tools() {
-    have_rig_tools && return
-    command -v apt-get >/dev/null || skip "PulseAudio is not installed and there is no apt-get"
-    local plan
-    plan=$(LC_ALL=C apt-get -s install -y "${packages[@]}" 2>&1) || skip "apt-get cannot install ${packages[*]}"
-    if grep -q '^Remv' <<<"$plan"; then
-        skip "installing ${packages[*]} would remove: $(grep '^Remv' <<<"$plan" | cut -d' ' -f2 | tr '\n' ' ')"
-    fi
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo -n true 2>/dev/null || skip "${packages[*]} missing and installing them needs root"
-        sudo=(sudo -n)
-    fi
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null 2>&1 \
-        || skip "installing ${packages[*]} failed"
-    have_rig_tools || skip "${packages[*]} installed but the rig's tools are still missing"
+# Tests install nothing: a missing tool skips the test and names what it lacks.
+require_rig_tools() {
+    local missing=() tool
+    for tool in pulseaudio pactl pacat parec; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null \
+        || missing+=("ALSA's pulse plugin (libasound2-plugins)")
+    [ ${#missing[@]} -eq 0 ] || skip "missing: ${missing[*]}"
 }
 
 rig_dir() {
@@ -80,7 +67,7 @@ start_server() {
     env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
         pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --system=no \
         --log-target="file:$dir/pulse.log" \
-        --load="module-null-sink sink_name=tavrino_rig norewinds=1" \
+        --load="module-null-sink sink_name=tavrino_rig${TAVRINO_RIG_SINK_ARGS:+ $TAVRINO_RIG_SINK_ARGS}" \
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         </dev/null >>"$dir/pulse.log" 2>&1 &
     pid=$!
@@ -96,24 +83,11 @@ start_server() {
         tail -n 20 "$dir/pulse.log" >&2
         return 1
     fi
-    # A constant silent stream with a short latency keeps the sink at low latency, so the first
-    # cue after a quiet spell is not held up while the sink changes its pace.
-    pacat -s "unix:$dir/native" --raw --format=s16le --rate=44100 --channels=1 --latency-msec=10 \
-        /dev/zero </dev/null >>"$dir/pacat.log" 2>&1 &
-    echo $! >"$dir/pacat.pid"
-    disown $!
-    for ((i = 0; i < 100; i++)); do
-        [ "$(pactl -s "unix:$dir/native" list short sink-inputs 2>/dev/null | wc -l)" -ge 1 ] && return 0
-        sleep 0.05
-    done
-    echo "pulse_rig: the silent stream did not start:" >&2
-    tail -n 20 "$dir/pacat.log" >&2
-    return 1
+    return 0
 }
 
 kill_server() {
     local dir=$1 i
-    stop_pid_file "$dir/pacat.pid" "$dir"
     stop_pid_file "$dir/pulse.pid" "$dir"
     for ((i = 0; i < 100; i++)); do
         server_up "$dir" || return 0
@@ -129,8 +103,13 @@ signal_server() {
 }
 
 run() {
-    [ $# -ge 1 ] || { echo "usage: $0 run COMMAND [ARGS...]" >&2; exit 2; }
-    ensure_rig_tools
+    export TAVRINO_RIG_SINK_ARGS= TAVRINO_RIG_ROUTE="PulseAudio null sink"
+    if [ "${1:-}" = --norewinds ]; then
+        TAVRINO_RIG_SINK_ARGS=norewinds=1 TAVRINO_RIG_ROUTE="PulseAudio null sink, norewinds"
+        shift
+    fi
+    [ $# -ge 1 ] || { echo "usage: $0 run [--norewinds] COMMAND [ARGS...]" >&2; exit 2; }
+    require_rig_tools
     local dir
     dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrino-rig.XXXXXX") || exit 1
     chmod 700 "$dir"
@@ -156,5 +135,5 @@ case "${1:-}" in
     start-server) start_server "$(rig_dir)" ;;
     freeze-server) signal_server "$(rig_dir)" STOP ;;
     thaw-server) signal_server "$(rig_dir)" CONT ;;
-    *) echo "usage: $0 run COMMAND [ARGS...] | kill-server | start-server | freeze-server | thaw-server" >&2; exit 2 ;;
+    *) echo "usage: $0 run [--norewinds] COMMAND [ARGS...] | kill-server | start-server | freeze-server | thaw-server" >&2; exit 2 ;;
 esac

@@ -1,8 +1,10 @@
-// Runs inside tests/rig/pulse_rig.sh: ALSA's default device is a private PulseAudio null sink.
+// Runs inside tests/rig/pulse_rig.sh: ALSA's default device is a private PulseAudio null sink,
+// rewinding (PulseAudio's default) or not.
 #include "alsa_output.h"
 #include "cue_player.h"
 #include "wave.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +28,11 @@ constexpr int monitorRate = 44100;
 bool rig(const char* command)
 {
     return QProcess::execute(QStringLiteral(TAVRINO_RIG_SCRIPT), {QString::fromLatin1(command)}) == 0;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 int sinkInputCount()
@@ -78,6 +85,7 @@ private slots:
     void cuePlaysWholeAndBlocksForItsDuration();
     void serverFailsMidCueThenComesBack_data();
     void serverFailsMidCueThenComesBack();
+    void frozenServerHoldsOneThreadInAll();
 
 private:
     AlsaOutput output_;
@@ -182,6 +190,37 @@ void RigTest::serverFailsMidCueThenComesBack()
     // Plays given up on close their streams once the server answers again, and play nothing more.
     QTRY_COMPARE(sinkInputCount(), quiet);
 
+    clock.start();
+    player.PlayCue(CueSwitch);
+    const qint64 blockedMs = clock.elapsed();
+    QVERIFY2(blockedMs >= 141 - 5 && blockedMs <= 141 + 60, qPrintable(QString::number(blockedMs)));
+}
+
+void RigTest::frozenServerHoldsOneThreadInAll()
+{
+    const CuePlayer player(output_);
+    const int quiet = sinkInputCount();
+    QVERIFY(quiet >= 0);
+    const int idleThreads = threadCount();
+    QVERIFY(rig("freeze-server"));
+    // The first cue is held by the frozen server; the ones after it must neither wait nor add threads.
+    player.PlayCue(CueKeyPress);
+    const int heldThreads = threadCount();
+    QElapsedTimer clock;
+    qint64 slowestMs = 0;
+    for (int press = 0; press < 30; ++press) {
+        clock.start();
+        player.PlayCue(CueKeyPress);
+        slowestMs = std::max(slowestMs, clock.elapsed());
+    }
+    const int afterThreads = threadCount();
+    QVERIFY(rig("thaw-server"));
+    QVERIFY2(heldThreads - idleThreads <= 3, qPrintable(QStringLiteral("%1 -> %2").arg(idleThreads).arg(heldThreads)));
+    QCOMPARE(afterThreads, heldThreads);
+    QVERIFY2(slowestMs < 20, qPrintable(QString::number(slowestMs)));
+    // Once the server answers, the held thread lets go and cues play again.
+    QTRY_COMPARE(sinkInputCount(), quiet);
+    QTRY_COMPARE(threadCount(), idleThreads);
     clock.start();
     player.PlayCue(CueSwitch);
     const qint64 blockedMs = clock.elapsed();
