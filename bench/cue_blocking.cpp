@@ -1,5 +1,5 @@
 // How long PlayCue holds its caller for each cue, played through the real ALSA default device,
-// held against the cue's own duration. Run it on the sound rig: tests/rig/pulse_rig.sh run <this>.
+// held against the cue's own duration. Run it on the sound rig: tests/rig/pulse_rig.sh run [--norewinds] <this>.
 #include "alsa_output.h"
 #include "cue.h"
 #include "cue_player.h"
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -64,6 +65,13 @@ int main()
     std::printf("%-13s %4s %9s %8s %8s %8s %8s | %11s %10s %9s  %s\n", "cue", "id", "duration", "median", "first",
         "min", "max", "median over", "first over", "min over", "goals");
 
+    struct Figures {
+        const char* name;
+        int id;
+        double duration, median, first, min, max;
+        bool met;
+    };
+    std::vector<Figures> rows;
     bool allMet = true;
     for (const auto& [cue, name] : cues) {
         const double duration = durationMs(cue);
@@ -79,7 +87,16 @@ int main()
         std::printf("%-13s %4d %9.1f %8.1f %8.1f %8.1f %8.1f | %+11.1f %+10.1f %+9.1f  %s\n", name, int(cue), duration,
             median, first, times.front(), times.back(), median - duration, first - duration, times.front() - duration,
             met ? "met" : "MISSED");
+        rows.push_back({name, int(cue), duration, median, first, times.front(), times.back(), met});
     }
     std::printf("\n%s\n", allMet ? "all goals met" : "some goals missed");
+    // The rows of the benchmark table, named after the sound route the rig set up.
+    const char* route = std::getenv("TAVRINO_RIG_ROUTE");
+    for (const Figures& r : rows)
+        std::printf("ROW\t7 cue blocking\t%s (%d), %s: PlayCue blocking, median of %d plays\t%.1f [%.1f to %.1f] ms, "
+                    "first %.1f ms\tcue length: %.1f ms\tover: median %+.1f, first %+.1f, min %+.1f ms\t"
+                    "median over <= 10, first <= 25, under >= -5\t%s\n",
+            r.name, r.id, route ? route : "ALSA default device", playsPerCue, r.median, r.min, r.max, r.first,
+            r.duration, r.median - r.duration, r.first - r.duration, r.min - r.duration, r.met ? "yes" : "NO");
     return 0;
 }

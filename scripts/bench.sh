@@ -66,22 +66,22 @@ elif [ ! -x "$rig" ]; then
 elif [ $short = yes ]; then
     skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: 10 plays of 7 cues take about a minute of sound"
 else
-    "$rig" run "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
-    status=$?
-    # Its lines: cue id duration median first min max | median-over first-over min-over verdict
-    if [ $status -eq 77 ]; then
-        skip "7 cue blocking" "PlayCue blocking per cue" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-120)"
-    elif ! awk '
-        $1 ~ /^Cue/ && $8 == "|" {
-            printf "ROW\t7 cue blocking\t%s (%s): PlayCue blocking, median of plays\t%s [%s to %s] ms, first %s ms\tcue length: %s ms\tover: median %s, first %s, min %s ms\tmedian over <= 10, first <= 25, under >= -5\t%s\n",
-                $1, $2, $4, $6, $7, $5, $3, $9, $10, $11, ($12 == "met" ? "yes" : "NO")
-            found = 1
-        }
-        END { exit !found }' "$work/cues.out" >>"$rows"; then
-        failed=1
-        skip "7 cue blocking" "PlayCue blocking per cue" "the rig gave no table (exit $status)"
-        { echo "--- cue_blocking:"; tail -n 20 "$work/cues.log" "$work/cues.out"; } >>"$work/failures"
-    fi
+    # One set of rows per sound route: the rewinding null sink (PulseAudio's default) and one without rewinds.
+    for route in default --norewinds; do
+        option=()
+        [ $route = default ] || option=("$route")
+        "$rig" run "${option[@]}" "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
+        status=$?
+        if [ $status -eq 77 ]; then
+            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-120)"
+        elif grep -q '^ROW' "$work/cues.out"; then
+            grep '^ROW' "$work/cues.out" >>"$rows"
+        else
+            failed=1
+            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "the rig gave no table (exit $status)"
+            { echo "--- cue_blocking $route:"; tail -n 20 "$work/cues.log" "$work/cues.out"; } >>"$work/failures"
+        fi
+    done
 fi
 
 # A key press in an answer box with sound on, on the same rig: its character waits for the key cue.
