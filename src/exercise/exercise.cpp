@@ -37,6 +37,9 @@ bool Exercise::soundOn() const
 
 void Exercise::Command1_Click()
 {
+    // The interval can reach its input without passing through the focus; then it is checked here, first.
+    if (!form_.intervalAccepted())
+        return;
     if (soundOn())
         cues_.PlayCue(CueStart);
     form_.Command1->setEnabled(false);

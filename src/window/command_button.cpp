@@ -21,4 +21,13 @@ void CommandButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
+bool CommandButton::focusNextPrevChild(bool next)
+{
+    // Disabled while it has the focus, a button passes it on to nobody: the handler that disabled it puts
+    // the focus where it belongs next, and a screen reader hears nothing of the control in between.
+    if (!isEnabled())
+        return false;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 } // namespace tavrino

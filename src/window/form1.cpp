@@ -86,8 +86,10 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
         {&Command4, QStringLiteral("我认输了")},
     }};
     int top = 272;
+    int number = 1;
     for (const auto& [button, text] : buttons) {
         *button = new CommandButton(text, this);
+        (*button)->setObjectName(QStringLiteral("Command%1").arg(number++));
         (*button)->setGeometry(552, top, 89, 25);
         top += 32;
     }
@@ -246,6 +248,19 @@ void Form1::Combo2_LostFocus()
         return;
     MessageBox::show(this, QStringLiteral("时间限制为0.1-10秒之间！"));
     Combo2->setText(QStringLiteral("1"));
+}
+
+bool Form1::intervalAccepted()
+{
+    if (!isIntervalNumber(Combo2->Text())) {
+        Combo2_Change();
+        return false;
+    }
+    if (!isIntervalInRange(Combo2->Text())) {
+        Combo2_LostFocus();
+        return false;
+    }
+    return true;
 }
 
 void Form1::Check1_Click()

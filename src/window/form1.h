@@ -34,6 +34,10 @@ public:
     // Draws every pending change now rather than when the event loop comes to it.
     void Refresh() { repaint(); }
 
+    // Checks the interval input as leaving it does, for a text that came in without the focus (a drop, a
+    // click into an inactive window); false, after the message, when it held no interval.
+    bool intervalAccepted();
+
     static QString caption();
     static QString readyText();
 

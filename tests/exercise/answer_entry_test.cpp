@@ -174,6 +174,28 @@ private slots:
         QVERIFY2(changes.count() <= 2, qPrintable(QString::number(changes.count())));
     }
 
+    void aBoxTheArrowLeftKeepsNoSelection_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("target");
+        QTest::newRow("Shift+Left from the end") << Qt::Key_Left << 2 << 9;
+        QTest::newRow("Shift+Right from the start") << Qt::Key_Right << 0 << 1;
+    }
+    void aBoxTheArrowLeftKeepsNoSelection()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(int, caret);
+        QFETCH(int, target);
+        FormFixture f;
+        startAnswering(f, 5, 3);
+        typeText(QStringLiteral("12"));
+        f.form->Text2[0]->setCursorPosition(caret);
+        pressKey(key, Qt::ShiftModifier);
+        QCOMPARE(focused(), f.form->Text2[target]);
+        QVERIFY(!f.form->Text2[0]->hasSelectedText());
+    }
+
     void arrowsMoveWithinTheirGrid_data()
     {
         QTest::addColumn<QString>("grid");

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -38,6 +41,20 @@ inline void pasteText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
     pressKey(Qt::Key_V, Qt::ControlModifier);
+}
+
+// Drags text from another program and drops it on the widget at `at`: enter, move, drop, as a drag runs.
+inline bool dropText(QWidget* widget, QPoint at, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
 }
 
 // Opens the list with a click on the arrow, moves the pointer onto the item and clicks it.

@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "user_input.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -30,6 +31,55 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A button that disables itself hands the focus on to nothing in between, or a screen reader would
+    // name the status line before the control the focus is meant for.
+    void theFocusGoesStraightWhereItBelongs_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("显示数字") << "show" << "Command2";
+        QTest::newRow("取消显示") << "cancel" << "Command1";
+        QTest::newRow("the display ends") << "close" << "Text2_0";
+        QTest::newRow("确认输入") << "verdict" << "Command1";
+        QTest::newRow("我认输了") << "surrender" << "Command1";
+    }
+    void theFocusGoesStraightWhereItBelongs()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, target);
+        FormFixture f;
+        f.setSound(false);
+        f.settings(2, 1);
+        if (step == "show") {
+            f.form->Command1->setFocus();
+        } else if (step == "cancel" || step == "close") {
+            f.clickShow();
+            f.tick();
+        } else {
+            f.runDisplay();
+            test::typeText(QStringLiteral("12"));
+            QCOMPARE(QApplication::focusWidget(), f.form->Command3);
+            if (step == "surrender")
+                f.form->Command4->setFocus();
+        }
+        QStringList visited;
+        connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
+            if (now)
+                visited << now->objectName();
+        });
+        if (step == "show")
+            f.clickShow();
+        else if (step == "cancel")
+            QTest::mouseClick(f.form->Command2, Qt::LeftButton);
+        else if (step == "close")
+            while (f.form->Timer1->isRunning())
+                f.tick();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+        QCOMPARE(visited, QStringList{target});
+    }
+
     void everyBoxIsNamedByItsFrameRowAndColumn()
     {
         FormFixture f;

@@ -131,6 +131,50 @@ private slots:
         QCOMPARE(f.exercise->IntervalSeconds, seconds);
     }
 
+    // Text that reaches the interval input while another control has the focus never leaves it, so
+    // nothing checks it on the way; "显示数字" then checks it before anything starts.
+    void anIntervalThatNeverHadTheFocus_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<bool>("atFront");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("onDrop");
+        QTest::addColumn<QStringList>("onShow");
+        QTest::newRow("20 behind 1 makes 120") << "20" << false << "120" << QStringList{} << QStringList{RangeMessage};
+        QTest::newRow("- in front of 1 makes -1") << "-" << true << "-1" << QStringList{} << QStringList{RangeMessage};
+        QTest::newRow(".5 behind 1 makes 1.5") << ".5" << false << "1.5" << QStringList{} << QStringList{};
+        QTest::newRow("a letter fails at once") << "a" << false << "1" << QStringList{NotANumberMessage} << QStringList{};
+    }
+    void anIntervalThatNeverHadTheFocus()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(bool, atFront);
+        QFETCH(QString, text);
+        QFETCH(QStringList, onDrop);
+        QFETCH(QStringList, onShow);
+        FormFixture f;
+        f.setSound(false);
+        f.form->Text3->setFocus();
+        QLineEdit* input = f.form->Combo2->lineEdit();
+        QVERIFY(dropText(input, QPoint(atFront ? 1 : input->width() - 2, input->height() / 2), dropped));
+        QCOMPARE(f.form->Combo2->Text(), text);
+        QCOMPARE(f.messages, onDrop);
+        QCOMPARE(QApplication::focusWidget(), f.form->Text3);
+
+        f.messages.clear();
+        f.clickShow();
+        QCOMPARE(f.messages, onShow);
+        QCOMPARE(f.form->Timer1->isRunning(), onShow.isEmpty());
+        if (!onShow.isEmpty()) {
+            // The click that met the message starts nothing; the next one starts with the "1" left behind.
+            QCOMPARE(f.form->Combo2->Text(), QStringLiteral("1"));
+            QVERIFY(f.form->Command1->isEnabled());
+            f.clickShow();
+            QVERIFY(f.form->Timer1->isRunning());
+        }
+        QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(f.form->Combo2->Text()).value());
+    }
+
     void typingCharacterByCharacter_data()
     {
         QTest::addColumn<QString>("keys");
