@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    tavrino::holdStartupMessages();
     QApplication app(argc, argv);
     tavrino::setUpApplication(app);
 

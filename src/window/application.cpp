@@ -8,10 +8,64 @@
 #include <QTranslator>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 namespace tavrino {
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+std::vector<HeldMessage> held;
+bool holding = false;
+QtMessageHandler passOn = nullptr;
+
+QString displayProblem()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return QStringLiteral("the window system \"%1\" could not be started").arg(platform);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("DISPLAY is not set");
+    return QStringLiteral("the display \"%1\" could not be reached").arg(qEnvironmentVariable("DISPLAY"));
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        const QString line = QStringLiteral("tavrino: 无法打开窗口，找不到可用的图形显示 / cannot open the window: %1\n")
+                                 .arg(displayProblem());
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    held.push_back({type, context.file, context.function, context.category, context.line, text});
+}
+
+} // namespace
+
+void holdStartupMessages()
+{
+    holding = true;
+    passOn = qInstallMessageHandler(holdMessage);
+}
 
 void setUpApplication(QApplication& app)
 {
+    if (std::exchange(holding, false)) {
+        qInstallMessageHandler(passOn);
+        for (const HeldMessage& m : std::exchange(held, {})) {
+            const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
+            qt_message_output(m.type, context, m.text);
+        }
+    }
     QApplication::setApplicationName(QStringLiteral(TAVRINO_NAME));
     QApplication::setApplicationVersion(QStringLiteral(TAVRINO_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tavrino.org"));
