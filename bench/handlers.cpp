@@ -6,6 +6,7 @@
 #include "silent_output.h"
 
 #include "fakes.h"
+#include "user_input.h"
 
 #include "application.h"
 #include "cue_player.h"
@@ -86,12 +87,17 @@ struct Trainer {
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
     }
 
+    // Back to Ready: cancel a display, or give up an answer.
+    void ready()
+    {
+        clickOn(form.Command2);
+        clickOn(form.Command4);
+    }
+
     // Starts an exercise of n numbers and runs its display up to the all-together step.
     void showUpToAllTogether(int n)
     {
-        // Back to Ready first: cancel a display, or give up an answer.
-        clickOn(form.Command2);
-        clickOn(form.Command4);
+        ready();
         form.Combo1->setListIndex(n - 1);
         clickOn(form.Command1);
         while (exercise->ShowStep != n)
@@ -245,6 +251,65 @@ int main(int argc, char* argv[])
             }));
     }
 
+    // Ten megabytes into the other text inputs, pasted or dropped, against a plain line edit whose own
+    // length limit cuts the paste to the same 32,767 characters.
+    const QString tenMegabytes(10'000'000, u'7');
+    const std::array<std::pair<const char*, QLineEdit*>, 2> hugeTargets{
+        {{"interval", trainer.form.Combo2->lineEdit()}, {"status", trainer.form.Text3}}};
+    for (const auto& [name, box] : hugeTargets) {
+        QLineEdit* target = box;
+        configure(benchmark::RegisterBenchmark((std::string("huge paste/") + name).c_str(),
+            [&trainer, &tenMegabytes, target](benchmark::State& state) {
+                trainer.ready();
+                trainer.activate();
+                QGuiApplication::clipboard()->setText(tenMegabytes);
+                for (auto _ : state) {
+                    target->setFocus();
+                    target->setText(QStringLiteral("1"));
+                    target->selectAll();
+                    const auto start = Steady::now();
+                    QTest::keyPress(target, Qt::Key_V, Qt::ControlModifier);
+                    state.SetIterationTime(secondsSince(start));
+                    QTest::keyRelease(target, Qt::Key_V, Qt::ControlModifier);
+                    if (target->text().size() != LineEdit::DefaultPasteLimit)
+                        state.SkipWithError("the paste was not held to the edit limit");
+                }
+                target->setText(QStringLiteral("1"));
+            }));
+        configure(benchmark::RegisterBenchmark((std::string("huge drop/") + name).c_str(),
+            [&trainer, &tenMegabytes, target](benchmark::State& state) {
+                trainer.ready();
+                trainer.activate();
+                trainer.form.Command1->setFocus();
+                for (auto _ : state) {
+                    target->setText(QString());
+                    const auto start = Steady::now();
+                    test::dropText(target, QPoint(2, target->height() / 2), tenMegabytes);
+                    state.SetIterationTime(secondsSince(start));
+                    if (target->text().size() != LineEdit::DefaultPasteLimit)
+                        state.SkipWithError("the drop was not held to the edit limit");
+                }
+                target->setText(QStringLiteral("1"));
+            }));
+    }
+    configure(benchmark::RegisterBenchmark("bare huge paste", [&bare, &tenMegabytes](benchmark::State& state) {
+        bare.activate();
+        QGuiApplication::clipboard()->setText(tenMegabytes);
+        QLineEdit* box = bare.boxes[0];
+        const int maxLength = box->maxLength();
+        box->setMaxLength(LineEdit::DefaultPasteLimit);
+        box->setFocus();
+        for (auto _ : state) {
+            box->clear();
+            const auto start = Steady::now();
+            QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
+            state.SetIterationTime(secondsSince(start));
+            QTest::keyRelease(box, Qt::Key_V, Qt::ControlModifier);
+        }
+        box->clear();
+        box->setMaxLength(maxLength);
+    }));
+
     configure(benchmark::RegisterBenchmark("key", [&trainer](benchmark::State& state) {
         trainer.answering();
         trainer.activate();
@@ -322,6 +387,21 @@ int main(int argc, char* argv[])
     printRow({"6 paste", "Ctrl+V of 1,000,000 characters into an answer box, cut to 2 (ms)",
         withSpread(megabyte, 1) + " ms", against + withSpread(bareMegabyte, 1) + " ms (kept whole)",
         ratio(megabyte.median, bareMegabyte.median), "<= 50 ms", holds(megabyte.max <= 50)});
+
+    Summary hugest{};
+    std::string hugeTimes;
+    for (const auto& [name, box] : hugeTargets) {
+        for (const char* how : {"huge paste/", "huge drop/"}) {
+            const Summary s = scaled(collector.of(how + std::string(name)), 1e3);
+            hugeTimes += (hugeTimes.empty() ? "" : " / ") + fixed(s.max, 1);
+            if (s.max > hugest.max)
+                hugest = s;
+        }
+    }
+    const Summary bareHuge = scaled(collector.of("bare huge paste"), 1e3);
+    printRow({"6 paste", "10 MB pasted / dropped into 间隔秒数, then the status line; worst of each (ms)",
+        hugeTimes + " ms", "a line edit cut to 32,767 by maxLength: " + withSpread(bareHuge, 1) + " ms",
+        ratio(hugest.max, bareHuge.median), "<= 50 ms", holds(hugest.max <= 50)});
 
     const auto [smallDepth, smallStack] = nestingBySize[pasteSizes.front()];
     const auto [bigDepth, bigStack] = nestingBySize[pasteSizes.back()];

@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -7,6 +8,11 @@
 
 using namespace tavrino;
 using test::FormFixture;
+
+enum class Input { Interval, Status };
+enum class How { Paste, Drop };
+Q_DECLARE_METATYPE(Input)
+Q_DECLARE_METATYPE(How)
 
 class PasteTest : public QObject {
     Q_OBJECT
@@ -89,6 +95,49 @@ private slots:
         QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("71"));
         for (QChar c : f.form->Text2[0]->Text())
             QVERIFY(!c.isSurrogate());
+    }
+
+    // Ten megabytes pasted or dropped into any other text input come in no longer than an edit control
+    // takes, so the window never lays out megabytes; a text that is no number still gets its one message.
+    void everyInputHoldsAHugePasteToTheEditLimit_data()
+    {
+        QTest::addColumn<Input>("input");
+        QTest::addColumn<How>("how");
+        QTest::addColumn<QChar>("filler");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("messages");
+        const QString limit(LineEdit::DefaultPasteLimit, u'7');
+        const QStringList none;
+        QTest::newRow("digits pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'7') << limit << none;
+        QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << "1" + limit << none;
+        QTest::newRow("letters pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'x') << "1"
+                                                 << QStringList{QStringLiteral("请输入数字")};
+        QTest::newRow("digits pasted into the status line") << Input::Status << How::Paste << QChar(u'7') << limit << none;
+        QTest::newRow("digits dropped on the status line") << Input::Status << How::Drop << QChar(u'7') << limit << none;
+    }
+    void everyInputHoldsAHugePasteToTheEditLimit()
+    {
+        QFETCH(Input, input);
+        QFETCH(How, how);
+        QFETCH(QChar, filler);
+        QFETCH(QString, text);
+        QFETCH(QStringList, messages);
+        FormFixture f;
+        f.setSound(false);
+        QLineEdit* box = input == Input::Interval ? f.form->Combo2->lineEdit() : f.form->Text3;
+        const QString huge(10'000'000, filler);
+        if (how == How::Paste) {
+            box->setFocus();
+            box->selectAll();
+            QGuiApplication::clipboard()->setText(huge);
+            QTest::keySequence(box, QKeySequence::Paste);
+        } else {
+            if (input == Input::Status)
+                f.form->Text3->clear();
+            QVERIFY(test::dropText(box, QPoint(box->width() - 2, box->height() / 2), huge));
+        }
+        QCOMPARE(box->text(), text);
+        QCOMPARE(f.messages, messages);
     }
 
     void lockedBoxesTakeNoPaste()
