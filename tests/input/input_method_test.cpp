@@ -1,27 +1,16 @@
 // Chinese typed through a real input method framework into the real window on a real X server:
 // the commit lands once, the answer grid moves on once, the interval input gives one message.
 #include "form_fixture.h"
+#include "x_input.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
 
 using namespace tavrino;
 using namespace tavrino::test;
 
 namespace {
-
-// Keys through the X server, so they pass through the input method as a user's keys do; the window
-// goes on handling events meanwhile, as it does while a user types.
-bool typeKeys(const QStringList& keys)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                 QStringLiteral("30")} + keys);
-    return QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10'000)
-        && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
 
 bool isHan(const QString& text)
 {
