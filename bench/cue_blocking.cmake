@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Included from bench/CMakeLists.txt. The figures only mean something on the sound rig,
 # so the run target starts one around it.
 if(NOT WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long PlayCue holds its caller for each cue, played through the real ALSA default device,
 // held against the cue's own duration. Run it on the sound rig: tests/rig/pulse_rig.sh run [--norewinds] <this>.
 #include "alsa_output.h"

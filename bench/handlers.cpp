@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handler costs through the real widgets, sound off: the all-together tick for n = 1, 10 and 50, the answer
 // cut of a paste of 10^3 to 10^6 characters (with the nesting depth of the change handler), and one arrow
 // key in a grid with its focus move. Each beside the same work done on plain line edits with no handler.

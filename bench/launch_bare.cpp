@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare Qt window of the trainer's size and kind, started the same way; quits after its first frame,
 // printing the time since process start and the peak resident set.
 #include "launch_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real trainer the way its main does and quits after the window's first frame, printing the time
 // since process start, what the welcome cue cost and the peak resident set. With --exercise it first runs
 // a 50-number exercise at 0.1 s per step with sound off, as a user would, and prints the peak after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process-level figures: start-up to the first shown frame and the peak resident set, of the trainer
 // (started the way its main does) against a bare Qt window of the same size and kind started the same way.
 #include "report.h"

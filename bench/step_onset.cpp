@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When each display step begins on the real Qt timer, against the nominal timeline 1 ms + k x I counted from
 // the end of StartExercise; beside the same exercise driven by a plain QTimer whose countdown every tick restarts.
 #include "clicks.h"

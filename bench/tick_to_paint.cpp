@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From a display tick to the end of the paint of the boxes it changed, in the real window on a real X server;
 // beside a bare window of plain line edits whose texts a plain QTimer changes the same way.
 #include "clicks.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Renders Tavrino's icons and corner picture from the SVG sources in resources/icons.
 
 Needs rsvg-convert (Debian: librsvg2-bin) and nothing beyond the Python standard library.

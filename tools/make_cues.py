@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Synthesises Tavrino's seven sound cues as RIFF/WAVE files.
 
 Usage: make_cues.py [OUTPUT_DIR]   (default: resources/cues next to this script's tools/ folder)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "combo_box.h"
 #include "click_guard.h"
 #include "line_edit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window ends the program cleanly in every phase. Each case runs the program's own wiring
 // in a child process, brings it into the phase with real input, then closes the window the way a window
 // manager's close button does; the child must end by itself, with exit code 0 and nothing printed

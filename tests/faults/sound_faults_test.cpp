@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the sound device: the cue passes unnoticed, the window goes on, and cues play again once
 // the device is back. The real ALSA output is driven into its faults by a configuration of its own
 // (ALSA_CONFIG_PATH, so no real device is touched): a file device whose folder is missing, one that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click into the window while another window is active brings no unchecked interval into an exercise.
 #include "form_fixture.h"
 #include "x_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chinese typed through a real input method framework into the real window on a real X server:
 // the commit lands once, the answer grid moves on once, the interval input gives one message.
 #include "form_fixture.h"

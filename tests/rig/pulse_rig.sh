@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private, clocked sound server with no sound card: PulseAudio with a null sink, reached by
 # ALSA's "default" device through an asoundrc of its own. It touches no one else's sound: its
 # socket, runtime, config and home folders all live in a fresh temporary folder, and it stops

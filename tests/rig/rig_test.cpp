@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs inside tests/rig/pulse_rig.sh: ALSA's default device is a private PulseAudio null sink,
 // rewinding (PulseAudio's default) or not.
 #include "alsa_output.h"

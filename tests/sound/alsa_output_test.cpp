@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "alsa_output.h"
 #include "captured_output.h"
 #include "wave.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded storm of random user input against the real window; after every event the window must be
 // in exactly one phase, with the exercise members and the boxes as that phase allows.
 // Reproduce one seed with TAVRINO_STORM_SEED=<seed>; TAVRINO_STORM_EVENTS=<n> sets the events per seed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a private X server of its own and passes on its exit code.
 # Usage: with_xvfb.sh COMMAND [ARG...]   (exits 77, skipped, when Xvfb is missing)
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display the trainer says so in one line and ends with exit code 1, instead of aborting.
 # Usage: no_display.sh TRAINER
 set -u
