@@ -103,12 +103,7 @@ private slots:
         }
     }
 
-    void intervalBox_data()
-    {
-        QTest::addColumn<int>("digits");
-        QTest::newRow("one digit") << 1;
-        QTest::newRow("two digits") << 2;
-    }
+    void intervalBox_data() { answerBox_data(); }
     void intervalBox()
     {
         QFETCH(int, digits);
