@@ -1,0 +1,21 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Included from bench/CMakeLists.txt. The click to colour figure watches the trainer from another X client,
+# so it needs Xlib with DAMAGE and XTEST (Debian: libxdamage-dev, libxtst-dev).
+if(NOT WIN32)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(TAVRINO_XWATCH QUIET IMPORTED_TARGET x11 xdamage xtst)
+    endif()
+    add_executable(bench_verdict_window ${CMAKE_CURRENT_LIST_DIR}/verdict_window.cpp)
+    target_link_libraries(bench_verdict_window PRIVATE tavrino_bench_report tavrino_exercise tavrino_window
+        tavrino_sound tavrino_warnings)
+    if(TAVRINO_XWATCH_FOUND)
+        add_executable(bench_click_to_colour ${CMAKE_CURRENT_LIST_DIR}/click_to_colour.cpp)
+        target_link_libraries(bench_click_to_colour PRIVATE tavrino_bench_report PkgConfig::TAVRINO_XWATCH
+            tavrino_warnings)
+        target_compile_definitions(bench_click_to_colour PRIVATE VERDICT_WINDOW="$<TARGET_FILE:bench_verdict_window>")
+        add_dependencies(bench_click_to_colour bench_verdict_window)
+    else()
+        message(STATUS "Xlib with DAMAGE and XTEST not found: bench_click_to_colour is not built")
+    endif()
+endif()
