@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "alsa_output.h"
 #include "application.h"
+#include "system_output.h"
 #include "trainer.h"
 
 #include <QApplication>
@@ -11,8 +11,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     tavrino::setUpApplication(app);
 
-    tavrino::AlsaOutput output;
-    tavrino::Trainer trainer(output);
+    const auto output = tavrino::makeSystemOutput();
+    tavrino::Trainer trainer(*output);
     trainer.form.open();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alsa_output.h"
+#include "system_output.h"
 
 #include <alsa/asoundlib.h>
 
@@ -257,6 +258,11 @@ void AlsaOutput::play(const Wave& wave)
     const Wave copy{wave.sampleRate, wave.bitsPerSample, *samples};
     runBounded([samples, copy](const StopFlag& stop) { playOnDevice(copy, stop); },
         openAllowance + durationOf(wave) + endMargin);
+}
+
+std::unique_ptr<SoundOutput> makeSystemOutput()
+{
+    return std::make_unique<AlsaOutput>();
 }
 
 } // namespace tavrino

@@ -3,26 +3,12 @@
 
 #include "play_image.h"
 #include "sound_output.h"
-#include "wave.h"
-
-#include <QFile>
-#include <QString>
 
 namespace tavrino {
 
-QByteArray loadResource(const char* type, int id)
-{
-    QFile file(QStringLiteral(":/%1/%2").arg(QLatin1StringView(type)).arg(id));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void playImage(SoundOutput& output, const QByteArray& image)
 {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size()));
-    if (const std::optional<Wave> wave = parseWave(bytes))
-        output.play(*wave);
+    output.playImage({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
 }
 
 void CuePlayer::PlayCue(Cue cue) const

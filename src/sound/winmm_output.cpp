@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "winmm_output.h"
+#include "system_output.h"
 
 #include <windows.h>
 
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavrino {
@@ -56,6 +58,18 @@ void WinmmOutput::play(const Wave& wave)
     static_assert(SND_MEMORY == 4, "the image is played from memory, synchronously, with no other flag");
     const std::vector<std::uint8_t> image = canonicalImage(wave);
     sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), SND_MEMORY);
+}
+
+void WinmmOutput::playImage(std::span<const std::uint8_t> image)
+{
+    // The image is handed over where it lies, as the resource was loaded; malformed ones play nothing.
+    if (parseWave(image))
+        sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), SND_MEMORY);
+}
+
+std::unique_ptr<SoundOutput> makeSystemOutput()
+{
+    return std::make_unique<WinmmOutput>();
 }
 
 } // namespace tavrino

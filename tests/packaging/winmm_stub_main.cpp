@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Links the Windows sound output into an executable; only the MinGW cross-compile test builds this.
-#include "winmm_output.h"
+// Links the Windows sound output, as the build chooses it, into an executable; only the MinGW
+// cross-compile test builds this.
+#include "system_output.h"
 
 #include <array>
 #include <cstdint>
@@ -8,6 +9,6 @@
 int main()
 {
     const std::array<std::uint8_t, 3> samples{128, 200, 56};
-    tavrino::WinmmOutput output;
-    output.play(tavrino::Wave{8000, 8, samples});
+    const auto output = tavrino::makeSystemOutput();
+    output->play(tavrino::Wave{8000, 8, samples});
 }

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sound_output.h"
+
+namespace tavrino {
+
+void SoundOutput::playImage(std::span<const std::uint8_t> image)
+{
+    if (const std::optional<Wave> wave = parseWave(image))
+        play(*wave);
+}
+
+} // namespace tavrino
