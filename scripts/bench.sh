@@ -99,6 +99,24 @@ if [ -x "$bench/bench_key_with_sound" ] && [ -x "$rig" ]; then
     fi
 fi
 
+# A click on "确认输入" with sound on, seen from another X client on the same rig: the colours come before the cue.
+if [ -x "$bench/bench_click_to_colour" ] && [ -x "$rig" ] && command -v Xvfb >/dev/null; then
+    "$rig" run "$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb "$bench/bench_click_to_colour" "${flag[@]}" \
+        >"$work/colour.out" 2>"$work/colour.log"
+    status=$?
+    if [ $status -eq 77 ]; then
+        skip "7 click to colour" "click to the verdict's colours, sound on" "no sound rig or X server here"
+    elif grep -q '^ROW' "$work/colour.out"; then
+        grep '^ROW' "$work/colour.out" >>"$rows"
+    else
+        failed=1
+        skip "7 click to colour" "click to the verdict's colours, sound on" "no figure (exit $status)"
+        { echo "--- click_to_colour:"; tail -n 20 "$work/colour.log" "$work/colour.out"; } >>"$work/failures"
+    fi
+else
+    skip "7 click to colour" "click to the verdict's colours, sound on" "needs bench_click_to_colour (libxdamage-dev, libxtst-dev), the sound rig and Xvfb"
+fi
+
 # One table: the columns padded to their widest cell.
 {
     printf 'ROW\tbenchmark\tfigure\tmeasured (median [spread])\treference, same run\tvs reference\tgoal\tholds\n'
