@@ -17,7 +17,7 @@ const QString SurrenderText = QStringLiteral("就这么轻易认输啦？！");
 } // namespace
 
 Exercise::Exercise(Form1& form, const CuePlayer& cues, RandomSource& random, QObject* parent)
-    : QObject(parent), form_(form), cues_(cues), random_(random)
+    : QObject(parent), form_(form), cues_(cues, form), random_(random)
 {
     connect(form_.Command1, &CommandButton::Click, this, &Exercise::Command1_Click);
     connect(form_.Command2, &CommandButton::Click, this, &Exercise::Command2_Click);

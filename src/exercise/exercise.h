@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "window_cues.h"
+
 #include <QObject>
 #include <QString>
 
@@ -45,7 +47,7 @@ private:
     bool soundOn() const;
 
     Form1& form_;
-    const CuePlayer& cues_;
+    WindowCues cues_;
     RandomSource& random_;
 };
 

@@ -62,7 +62,7 @@ void placeCombo(ComboBox* combo, int width)
 Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , cues_(cues)
+    , cues_(cues, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());

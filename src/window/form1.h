@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "step_timer.h"
 #include "text_box.h"
+#include "window_cues.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -74,7 +75,7 @@ private:
     void Check1_Click();
     void Check2_Click();
 
-    const CuePlayer& cues_;
+    WindowCues cues_;
 };
 
 } // namespace tavrino
