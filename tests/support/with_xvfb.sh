@@ -18,6 +18,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+# The server must answer before anything starts on it (where xdpyinfo is there to ask it).
+if command -v xdpyinfo >/dev/null; then
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer"; exit 1; }
+fi
 unset WAYLAND_DISPLAY
 
 "$@"
