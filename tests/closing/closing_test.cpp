@@ -3,8 +3,8 @@
 // in a child process, brings it into the phase with real input, then closes the window the way a window
 // manager's close button does; the child must end by itself, with exit code 0 and nothing printed
 // (in the sanitizer build a leak report is printed and changes the exit code).
-#include "alsa_output.h"
 #include "application.h"
+#include "system_output.h"
 #include "trainer.h"
 
 #include <QApplication>
@@ -126,8 +126,8 @@ int runChild(int argc, char* argv[], const QString& phase)
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    AlsaOutput output;
-    Trainer trainer(output);
+    const auto output = makeSystemOutput();
+    Trainer trainer(*output);
     trainer.form.open();
     QTimer::singleShot(0, [&] { drive(phase, trainer.form, trainer.exercise); });
     return app.exec();
