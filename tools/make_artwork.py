@@ -236,6 +236,8 @@ def main():
 
     pictures.mkdir(parents=True, exist_ok=True)
     (pictures / "corner.png").write_bytes(render(SOURCES / "corner.svg", 108, 81))
+    # Drawn afresh at twice the size for scale factors above 1, which would blur the small one.
+    (pictures / "corner@2x.png").write_bytes(render(SOURCES / "corner.svg", 216, 162))
 
     if args.preview:
         preview(args.preview, rendered + [(256, decode_icon_dib_8bit(dib)[2])])

@@ -21,4 +21,16 @@ inline constexpr ColorValue RedColor = 0x000000FF;
 // System colours come from the running style's palette; unknown system indices fall back to window text.
 QColor resolveColor(ColorValue value, const QPalette& palette);
 
+inline constexpr bool isSystemColor(ColorValue value) { return value >= 0x80000000u; }
+
+// The least contrast at which text still reads against its background (WCAG 2, normal text).
+inline constexpr double ReadableContrast = 4.5;
+
+// WCAG 2 contrast ratio of two colours, 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The text colour itself when it reads on the background; otherwise the same colour moved towards black or
+// white, whichever the background lets reach ReadableContrast, just far enough.
+QColor readableOn(const QColor& text, const QColor& background);
+
 } // namespace tavrino

@@ -13,6 +13,11 @@ Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, paren
     setAccessibleName(caption);
 }
 
+QColor Frame::captionColor() const
+{
+    return readableOn(resolveColor(ActiveTitleBarColor, QApplication::palette(this)), palette().color(QPalette::Window));
+}
+
 void Frame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -30,7 +35,7 @@ void Frame::paintEvent(QPaintEvent*)
     const int textWidth = metrics.horizontalAdvance(caption());
     const QRect textRect(textLeft, 0, textWidth + 4, metrics.height());
     painter.fillRect(textRect, palette().color(QPalette::Window));
-    painter.setPen(resolveColor(ActiveTitleBarColor, QApplication::palette(this)));
+    painter.setPen(captionColor());
     painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption());
 }
 

@@ -37,18 +37,24 @@ void TextBox::applyColors()
     const QPalette system = QApplication::palette(this);
     QPalette p = palette();
     const QColor back = defaultBack_ ? system.color(QPalette::Base) : resolveColor(backColor_, system);
-    const QColor fore = defaultFore_ ? system.color(QPalette::Text) : resolveColor(foreColor_, system);
+    QColor fore = defaultFore_ ? system.color(QPalette::Text) : resolveColor(foreColor_, system);
+    // A theme's text colour may not read on the box's background; a text colour the exercise gives stays as given.
+    if (defaultFore_ || isSystemColor(foreColor_))
+        fore = readableOn(fore, back);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, back);
         p.setColor(group, QPalette::Text, fore);
     }
+    applying_ = true;
     setPalette(p);
+    applying_ = false;
 }
 
 void TextBox::changeEvent(QEvent* event)
 {
-    // System colours follow the style when it changes.
-    if (event->type() == QEvent::StyleChange && !(defaultBack_ && defaultFore_))
+    // System colours follow the style and the desktop's palette when they change.
+    const bool systemChanged = event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange;
+    if (systemChanged && !applying_ && !(defaultBack_ && defaultFore_))
         applyColors();
     LineEdit::changeEvent(event);
 }

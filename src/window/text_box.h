@@ -47,6 +47,7 @@ private:
     ColorValue foreColor_ = WindowTextColor;
     bool defaultBack_ = true;
     bool defaultFore_ = true;
+    bool applying_ = false;
 };
 
 } // namespace tavrino
