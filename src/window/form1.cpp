@@ -35,10 +35,11 @@ QStringList numerals(int last)
 
 QFont gridFont()
 {
-    // Linux has no 微软雅黑: fall back to a Chinese sans that is installed.
+    // Linux has no 微软雅黑: fall back to a Chinese sans with a real bold face, which a synthetic bold lacks
+    // at scale factors above 1.
     QFont font;
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSizeF(10.5);
     font.setWeight(QFont::Bold);
     return font;

@@ -3,6 +3,9 @@
 
 #include "colors.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 using namespace tavrino;
 using test::FormFixture;
 
@@ -74,6 +77,19 @@ private slots:
         QVERIFY(f.form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(f.form->Image1->pixmap().size(), QSize(108, 81));
         QVERIFY(!f.form->windowIcon().pixmap(64).isNull());
+    }
+
+    void gridDigitsHaveARealBoldFace()
+    {
+        FormFixture f;
+        for (const TextBox* box : {f.form->Text1[0], f.form->Text2[49]}) {
+            const QFontInfo info(box->font());
+            QVERIFY(info.bold());
+            bool bold = false;
+            for (const QString& style : QFontDatabase::styles(info.family()))
+                bold |= QFontDatabase::weight(info.family(), style) >= QFont::Bold && !QFontDatabase::italic(info.family(), style);
+            QVERIFY2(bold, qPrintable(info.family() + QStringLiteral(" has no bold face: it would be drawn thickened")));
+        }
     }
 
     void layout_data()
