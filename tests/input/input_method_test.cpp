@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 using namespace tavrino;
@@ -46,18 +47,38 @@ class InputMethodTest : public QObject {
 
     void openWindow()
     {
-        f = std::make_unique<FormFixture>();
+        f = std::make_unique<FormFixture>(false);
+        f->form->show();
         f->setSound(false);
         f->form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
     }
 
-    // Turns the input method on where it starts off, as its user would.
-    void triggerInputMethod()
+    // Where the input method starts off, its user turns it on with its trigger key, once it serves the
+    // window; the runner says how to tell both (a shell check each), and the key is tried again if it
+    // came too early.
+    void turnInputMethodOn()
     {
         const QString trigger = qEnvironmentVariable("INPUT_METHOD_TRIGGER");
-        if (!trigger.isEmpty())
+        if (trigger.isEmpty())
+            return;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QVERIFY2(holdsWithin(qEnvironmentVariable("INPUT_METHOD_READY"), 10'000), "the input method never served the window");
             QVERIFY(typeKeys({trigger}));
+            if (holdsWithin(qEnvironmentVariable("INPUT_METHOD_ON"), 2'000))
+                return;
+        }
+        QFAIL("the trigger key never turned the input method on");
+    }
+
+    static bool holdsWithin(const QString& check, int milliseconds)
+    {
+        return QTest::qWaitFor([&] {
+            QProcess shell;
+            shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), check});
+            return QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 5'000)
+                && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+        }, milliseconds);
     }
 
 private slots:
@@ -83,7 +104,7 @@ private slots:
         f->settings(3, digits);
         f->runDisplay();
         QTRY_COMPARE(QApplication::focusWidget(), f->form->Text2[0]);
-        triggerInputMethod();
+        turnInputMethodOn();
 
         QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
         QTRY_COMPARE(f->form->Text2[0]->text().size(), 1);
@@ -112,7 +133,7 @@ private slots:
         MessageWatcher messages;
         f->form->Combo2->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), f->form->Combo2);
-        triggerInputMethod();
+        turnInputMethodOn();
 
         QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n"), QStringLiteral("space")}));
         QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});

@@ -84,8 +84,13 @@ PROFILE
     fcitx5 --replace --disable=wayland,kimpanel,notificationitem,classicui >"$work/im.log" 2>&1 &
     im=$!
     until_true fcitx5-remote >/dev/null 2>&1 || { echo "fcitx5 did not start:"; cat "$work/im.log"; exit 1; }
-    # A new input context starts on the keyboard layout; the user's trigger key turns pinyin on.
+    # A new input context starts on the keyboard layout; the user's trigger key turns pinyin on. Qt's
+    # fcitx5 plugin asks for a window's input context only a moment after the window has the focus, and
+    # keys before that go straight to the widget: fcitx5's own list of contexts tells when it is there.
     export INPUT_METHOD_TRIGGER=ctrl+space
+    export INPUT_METHOD_READY="dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller \
+org.fcitx.Fcitx.Controller1.DebugInfo | grep -q 'program:$(basename "$1") .*focus:1'"
+    export INPUT_METHOD_ON='[ "$(fcitx5-remote -n)" = pinyin ]'
     # Pinyin loads its dictionaries after start-up; before that a new input context falls back to the layout.
     until_true grep -q 'Loaded addon pinyin' "$work/im.log" || { echo "fcitx5 did not load pinyin:"; cat "$work/im.log"; exit 1; }
     ;;
