@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a command with a Wine prefix of its own and one persistent wineserver on the current DISPLAY,
+# so the programs under test share one server instead of each starting and tearing down its own.
+# Usage: with_wine.sh PREFIX COMMAND [ARG...]   (exits 77, skipped, when Wine is missing)
+set -u
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wine64" ] && [ -x "$wineserver" ] || { echo "skipped: wine64 missing (install wine and wine64)"; exit 77; }
+
+export WINEPREFIX=$(realpath -m "$1")
+shift
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+# Wine hands WINEQT_* on as QT_*: headless Qt, and QtTest's log on stderr instead of OutputDebugString.
+export WINEQT_QPA_PLATFORM=${WINEQT_QPA_PLATFORM:-offscreen} WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads fonts from a folder rather than asking Windows: the prefix's own.
+export WINEQT_QPA_FONTDIR='C:\windows\Fonts'
+# No menu entries or file associations on the host for what the tests install, and no sound device:
+# the host's ALSA library would print to the programs' stderr, which some tests insist is empty.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,winealsa.drv,winepulse.drv,wineoss.drv=d}
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $WINEPREFIX"; exit 1; }
+fi
+# Chinese text needs a CJK font the prefix can see; Wine has none of its own.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+for font in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc; do
+    [ -f "$font" ] && [ ! -f "$fonts/$(basename "$font")" ] && cp "$font" "$fonts/"
+done
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null' EXIT
+# Wine's services start with the first program and keep its output open; start them on nothing, so no
+# test's output pipe stays open after the test has ended.
+"$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+"$@"
