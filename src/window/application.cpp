@@ -71,7 +71,7 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationVersion(QStringLiteral(TAVRINO_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tavrino.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.tavrino.Tavrino"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrino.png")));
+    QApplication::setWindowIcon(trainerIcon());
     // One style everywhere, so colours and sizes look the same on every desktop.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
@@ -85,6 +85,28 @@ void setUpApplication(QApplication& app)
         QStringLiteral("Noto Sans CJK SC"), font.family()});
     font.setPointSizeF(9.0);
     app.setFont(font);
+}
+
+QIcon trainerIcon()
+{
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.tavrino.Tavrino.png").arg(side), QSize(side, side));
+    icon.addFile(QStringLiteral(":/icons/tavrino.png"), QSize(256, 256));
+    return icon;
+}
+
+QPixmap cornerPicture(qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 1)
+        return QPixmap(QStringLiteral(":/pictures/corner.png"));
+    // Above scale 1 from the drawing at twice the size, which stays sharp where the small one would blur.
+    QPixmap picture(QStringLiteral(":/pictures/corner@2x.png"));
+    const QSize pixels = (QSizeF(108, 81) * devicePixelRatio).toSize();
+    if (picture.size() != pixels)
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
 }
 
 } // namespace tavrino

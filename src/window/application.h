@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QIcon>
+#include <QPixmap>
+
 class QApplication;
 
 namespace tavrino {
@@ -11,5 +14,11 @@ void holdStartupMessages();
 
 // The application's identity, style and default dialog font; passes on the messages held back.
 void setUpApplication(QApplication& app);
+
+// The trainer's icon with every size drawn for itself, so a title bar takes its small one rather than a shrunk 256.
+QIcon trainerIcon();
+
+// The corner picture at its natural 108 x 81 size, from the drawing made for the given device pixel ratio.
+QPixmap cornerPicture(qreal devicePixelRatio);
 
 } // namespace tavrino

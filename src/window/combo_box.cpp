@@ -8,10 +8,27 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include <limits>
 
 namespace tavrino {
+
+namespace {
+// List rows of one fixed height.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+} // namespace
 
 ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
 {
@@ -25,6 +42,11 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     edit->setMaxLength(std::numeric_limits<int>::max());
     connect(edit, &LineEdit::edited, this, &ComboBox::change);
+}
+
+void ComboBox::setRowHeight(int pixels)
+{
+    setItemDelegate(new RowDelegate(pixels, this));
 }
 
 void ComboBox::setText(const QString& text)

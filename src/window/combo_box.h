@@ -18,6 +18,8 @@ public:
     void setText(const QString& text);
     void setListIndex(int index) { setCurrentIndex(index); }
     int listIndex() const { return currentIndex(); }
+    // Every row of the drop-down list this many pixels high, whatever kind of list it is.
+    void setRowHeight(int pixels);
 
 signals:
     void change();

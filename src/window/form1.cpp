@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
+#include "application.h"
 #include "colors.h"
 #include "interval_text.h"
 #include "message_box.h"
 
 #include "cue_player.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace tavrino {
@@ -67,7 +70,7 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tavrino.png")));
+    setWindowIcon(trainerIcon());
     setFixedSize(658, 512);
 
     Frame1 = makeFrame(QStringLiteral("数字显示区"), {24, 24, 512, 192}, this);
@@ -108,7 +111,7 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(544, 416, 108, 81);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/corner.png")));
+    Image1->setPixmap(cornerPicture(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setAccessibleName(QStringLiteral("Tavrino"));
 
@@ -174,6 +177,8 @@ void Form1::buildSettings()
     Combo3->addItems(numerals(4));
     Combo3->setAccessibleName(Frame7->caption());
     placeCombo(Combo3, 65);
+    // An editable list draws its rows tighter than a pick-only one; all three lists get the same rows.
+    Combo2->setRowHeight(Combo3->view()->sizeHintForRow(0));
 
     Check1 = new CheckBox(QStringLiteral("二进制数"), Frame6);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -234,6 +239,8 @@ void Form1::open()
     Load();
     show();
     Combo3->setFocus(Qt::OtherFocusReason);
+    // The focus is shown from the start, not only once the keyboard has moved it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void Form1::Combo2_Change()
@@ -242,6 +249,8 @@ void Form1::Combo2_Change()
         return;
     MessageBox::show(this, QStringLiteral("请输入数字"));
     Combo2->setText(QStringLiteral("1"));
+    // The next key replaces the 1 rather than making 11 and a second message.
+    Combo2->lineEdit()->selectAll();
 }
 
 void Form1::Combo2_LostFocus()

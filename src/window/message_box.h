@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -20,6 +22,8 @@ public:
     static void setAnswerer(Answerer answerer);
     // How many boxes have been shown so far.
     static int shownCount();
+    // The dialog that show() runs, not yet shown.
+    static std::unique_ptr<QMessageBox> build(QWidget* parent, const QString& text);
 };
 
 } // namespace tavrino

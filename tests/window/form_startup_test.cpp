@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_fixture.h"
 
+#include "application.h"
 #include "colors.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QAbstractItemView>
 
 using namespace tavrino;
 using test::FormFixture;
@@ -90,6 +92,57 @@ private slots:
                 bold |= QFontDatabase::weight(info.family(), style) >= QFont::Bold && !QFontDatabase::italic(info.family(), style);
             QVERIFY2(bold, qPrintable(info.family() + QStringLiteral(" has no bold face: it would be drawn thickened")));
         }
+    }
+
+    void focusShownFromTheStart()
+    {
+        FormFixture f;
+        QCOMPARE(QApplication::focusWidget(), f.form->Combo3);
+        QVERIFY(f.form->testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+
+    void windowIconHasItsSmallDrawings_data()
+    {
+        QTest::addColumn<int>("side");
+        for (int side : {16, 22, 24, 32, 48})
+            QTest::addRow("%d px", side) << side;
+    }
+    void windowIconHasItsSmallDrawings()
+    {
+        QFETCH(int, side);
+        FormFixture f;
+        const QImage drawn = QImage(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.tavrino.Tavrino.png").arg(side))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(f.form->windowIcon().pixmap(QSize(side, side), 1.0).toImage().convertToFormat(drawn.format()), drawn);
+    }
+
+    void cornerPictureForEveryScale_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("drawing");
+        QTest::newRow("scale 1") << 1.0 << ":/pictures/corner.png";
+        QTest::newRow("scale 1.5, from the 2x drawing") << 1.5 << "";
+        QTest::newRow("scale 2") << 2.0 << ":/pictures/corner@2x.png";
+    }
+    void cornerPictureForEveryScale()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QString, drawing);
+        const QPixmap picture = cornerPicture(ratio);
+        QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(108, 81));
+        QCOMPARE(picture.size(), (QSizeF(108, 81) * ratio).toSize());
+        if (!drawing.isEmpty()) {
+            const QImage drawn = QImage(drawing).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(picture.toImage().convertToFormat(drawn.format()), drawn);
+        }
+    }
+
+    void listRowsAlike()
+    {
+        FormFixture f;
+        const int rows = f.form->Combo1->view()->sizeHintForRow(0);
+        QCOMPARE(f.form->Combo2->view()->sizeHintForRow(0), rows);
+        QCOMPARE(f.form->Combo3->view()->sizeHintForRow(0), rows);
     }
 
     void layout_data()

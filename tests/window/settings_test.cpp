@@ -207,6 +207,31 @@ private slots:
         QCOMPARE(f.messages, whileTyping + onLeaving);
     }
 
+    void theOnePutBackIsSelected_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("a digit after a letter replaces the 1") << "a5" << "5" << 1;
+        QTest::newRow("a digit after a second point replaces the 1") << "1..2" << "2" << 1;
+        QTest::newRow("a second letter replaces the 1 as well") << "ab" << "1" << 2;
+    }
+    void theOnePutBackIsSelected()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(int, messages);
+        FormFixture f;
+        focusInterval(f);
+        selectAll();
+        typeText(keys);
+        QCOMPARE(f.form->Combo2->Text(), typed);
+        QCOMPARE(f.messages, QStringList(messages, NotANumberMessage));
+        // After the last message too, the next key would replace what was put back.
+        if (typed == QStringLiteral("1"))
+            QCOMPARE(f.form->Combo2->lineEdit()->selectedText(), QStringLiteral("1"));
+    }
+
     void readingIgnoresTheLocale_data()
     {
         QTest::addColumn<QString>("locale");
