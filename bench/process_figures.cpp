@@ -104,10 +104,12 @@ int main(int argc, char* argv[])
     // One unmeasured start of each fills the file cache, as any second start of a program finds it.
     launch(TRAINER_LAUNCHER, {});
     launch(BARE_LAUNCHER, {});
-    std::vector<Launch> trainer, bare, exercised;
+    launch(SAME_WIDGETS_LAUNCHER, {});
+    std::vector<Launch> trainer, bare, same, exercised, sameExercised;
     int failed = 0;
     for (int i = 0; i < launches; ++i) {
-        for (auto [program, list] : {std::pair{TRAINER_LAUNCHER, &trainer}, std::pair{BARE_LAUNCHER, &bare}}) {
+        for (auto [program, list] : {std::pair{TRAINER_LAUNCHER, &trainer}, std::pair{BARE_LAUNCHER, &bare},
+                 std::pair{SAME_WIDGETS_LAUNCHER, &same}}) {
             Launch l = launch(program, {});
             if (l.ok)
                 list->push_back(l);
@@ -119,6 +121,11 @@ int main(int argc, char* argv[])
         Launch l = launch(TRAINER_LAUNCHER, {"--exercise"});
         if (l.ok && l.values.count("exercise_hwm_kib"))
             exercised.push_back(l);
+        else
+            ++failed;
+        Launch reference = launch(SAME_WIDGETS_LAUNCHER, {"--exercise"});
+        if (reference.ok)
+            sameExercised.push_back(reference);
         else
             ++failed;
     }
@@ -137,6 +144,11 @@ int main(int argc, char* argv[])
         withSpread(up, 1) + " ms", "bare window: " + withSpread(bareUp, 1) + " ms", ratio(up.median, bareUp.median),
         "<= x1.2", holds(failed == 0 && up.median <= 1.2 * bareUp.median)});
 
+    const Summary sameUp = summarize(values(same, "first_frame_ms"));
+    printRow({"3 start-up", "the same, against a window with the trainer's widget set in its fonts",
+        withSpread(up, 1) + " ms", "same widgets: " + withSpread(sameUp, 1) + " ms", ratio(up.median, sameUp.median),
+        "<= x1.05", holds(failed == 0 && up.median <= 1.05 * sameUp.median)});
+
     const Summary blocked = summarize(values(trainer, "welcome_blocked_ms"));
     const Summary length = summarize(values(trainer, "welcome_length_ms"));
     printRow({"3 start-up", "what the welcome cue cost (PlayCue blocking time in Load)", withSpread(blocked, 1) + " ms",
@@ -151,6 +163,13 @@ int main(int argc, char* argv[])
         withSpread({memory.median / 1024, memory.min / 1024, memory.max / 1024}, 1) + " MiB",
         "bare window: " + withSpread({bareMemory.median / 1024, bareMemory.min / 1024, bareMemory.max / 1024}, 1) + " MiB",
         ratio(memory.median, bareMemory.median), "<= x1.2", holds(failed == 0 && memory.median <= 1.2 * bareMemory.median)});
+    const Summary sameMemory = summarize(values(sameExercised, "hwm_kib"));
+    printRow({"4 memory", "the same, against the trainer's widget set after showing and clearing 50 numbers",
+        withSpread({memory.median / 1024, memory.min / 1024, memory.max / 1024}, 1) + " MiB",
+        "same widgets: " + withSpread({sameMemory.median / 1024, sameMemory.min / 1024, sameMemory.max / 1024}, 1)
+            + " MiB",
+        ratio(memory.median, sameMemory.median), "<= x1.05",
+        holds(failed == 0 && memory.median <= 1.05 * sameMemory.median)});
     printRow({"4 memory", "peak resident set at the first frame, before any exercise",
         fixed(idleMemory.median / 1024, 1) + " MiB", "bare window: " + fixed(bareMemory.median / 1024, 1) + " MiB",
         ratio(idleMemory.median, bareMemory.median), "(reported)", "-"});
