@@ -46,6 +46,11 @@ offscreen() { env QT_QPA_PLATFORM=offscreen "$@"; }
 run step_onset offscreen "$bench/bench_step_onset" "${flag[@]}"
 if command -v Xvfb >/dev/null; then
     run tick_to_paint on_x "$bench/bench_tick_to_paint" "${flag[@]}"
+    if [ -x "$bench/bench_step_on_screen" ]; then
+        run step_on_screen on_x "$bench/bench_step_on_screen" "${flag[@]}"
+    else
+        skip "1 step on screen" "first pixels of each kind of step" "not built: needs libxdamage-dev"
+    fi
     run process on_x "$bench/bench_process" "${flag[@]}"
 else
     skip "2 tick to pixels" "tick to end of paint" "no Xvfb to draw on (install xvfb)"
