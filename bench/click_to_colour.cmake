@@ -19,3 +19,17 @@ if(NOT WIN32)
         message(STATUS "Xlib with DAMAGE and XTEST not found: bench_click_to_colour is not built")
     endif()
 endif()
+
+# The on-screen onset of each kind of display step, watched the same way, beside a bare window's.
+if(NOT WIN32 AND TAVRINO_XWATCH_FOUND)
+    add_executable(bench_display_window ${CMAKE_CURRENT_LIST_DIR}/display_window.cpp)
+    target_link_libraries(bench_display_window PRIVATE tavrino_bench_report tavrino_exercise tavrino_window
+        tavrino_sound tavrino_warnings)
+    add_executable(bench_bare_display_window ${CMAKE_CURRENT_LIST_DIR}/bare_display_window.cpp)
+    target_link_libraries(bench_bare_display_window PRIVATE tavrino_bench_report Qt6::Widgets tavrino_warnings)
+    add_executable(bench_step_on_screen ${CMAKE_CURRENT_LIST_DIR}/step_on_screen.cpp)
+    target_link_libraries(bench_step_on_screen PRIVATE tavrino_bench_report PkgConfig::TAVRINO_XWATCH tavrino_warnings)
+    target_compile_definitions(bench_step_on_screen PRIVATE DISPLAY_WINDOW="$<TARGET_FILE:bench_display_window>"
+        BARE_DISPLAY_WINDOW="$<TARGET_FILE:bench_bare_display_window>")
+    add_dependencies(bench_step_on_screen bench_display_window bench_bare_display_window)
+endif()

@@ -4,17 +4,12 @@
 // X DAMAGE tells when the window's pixels change; XTest clicks as a user does. Run it on the sound rig and
 // an X server: tests/rig/pulse_rig.sh run tests/support/with_xvfb.sh env QT_QPA_PLATFORM=xcb <this>.
 #include "report.h"
+#include "x_watch.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace tavrino::bench;
 
@@ -36,93 +29,20 @@ struct Ready {
     int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
 };
 
-class Child {
-public:
-    explicit Child(const char* program)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, out[1]);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~Child()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0)
-            close(out_);
-    }
-
-    // The next "ready" line, or nothing within the bound.
-    std::optional<Ready> nextReady(int timeoutMs)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (true) {
-            const std::size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                Ready r;
-                unsigned long long window = 0;
-                if (std::sscanf(line.c_str(), "ready sound=%d window=%llu click=%d,%d box=%d,%d,%d,%d", &r.sound, &window,
-                        &r.clickX, &r.clickY, &r.boxX, &r.boxY, &r.boxW, &r.boxH)
-                    == 8) {
-                    r.window = Window(window);
-                    return r;
-                }
-                continue;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0)
-                return std::nullopt;
-            char chunk[512];
-            const ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0)
-                return std::nullopt;
-            buffer_.append(chunk, std::size_t(n));
-        }
-    }
-
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = 0;
-    int out_ = -1;
-    std::string buffer_;
-};
-
-// Waits for the next DAMAGE report on the window, up to the bound; true when one came.
-bool nextDamage(Display* display, int damageEvent, Damage damage, int timeoutMs)
+// The next "ready" report of the trainer, or nothing within the bound.
+std::optional<Ready> readyFrom(Child& child, int timeoutMs)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify) {
-                XDamageSubtract(display, damage, None, None);
-                return true;
-            }
+    while (const std::optional<std::string> line = child.nextLine(timeoutMs)) {
+        Ready r;
+        unsigned long long window = 0;
+        if (std::sscanf(line->c_str(), "ready sound=%d window=%llu click=%d,%d box=%d,%d,%d,%d", &r.sound, &window,
+                &r.clickX, &r.clickY, &r.boxX, &r.boxY, &r.boxW, &r.boxH)
+            == 8) {
+            r.window = Window(window);
+            return r;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{ConnectionNumber(display), POLLIN, 0};
-        poll(&p, 1, int(left.count()));
     }
+    return std::nullopt;
 }
 
 bool hasGreen(Display* display, Window window, const Ready& r)
@@ -161,7 +81,7 @@ int main(int argc, char* argv[])
     std::vector<double> withSound, without;
     int missed = 0;
     while (int(withSound.size() + without.size()) + missed < 2 * clicks) {
-        const std::optional<Ready> ready = child.nextReady(20000);
+        const std::optional<Ready> ready = readyFrom(child, 20000);
         if (!ready) {
             std::fprintf(stderr, "click_to_colour: the trainer did not come to its answer grid\n");
             return 1;

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the benchmarks that watch the trainer from another X client share: the trainer as a child process
+// that reports on a pipe, and the X DAMAGE reports of its window.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrino::bench {
+
+// A program started with its output on a pipe; ended by SIGTERM with this object.
+class Child {
+public:
+    explicit Child(const char* program, const std::vector<std::string>& arguments = {})
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            close(out_);
+    }
+
+    // The next line the program printed, or nothing within the bound.
+    std::optional<std::string> nextLine(int timeoutMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            const std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (left.count() < 0 || poll(&p, 1, int(left.count())) <= 0 || !readSome())
+                return std::nullopt;
+        }
+    }
+
+    // Takes in what the program has written; false at its end.
+    bool readSome()
+    {
+        char chunk[512];
+        const ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        buffer_.append(chunk, std::size_t(n));
+        return true;
+    }
+
+    bool hasLine() const { return buffer_.find('\n') != std::string::npos; }
+    int output() const { return out_; }
+
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+// Waits for the next DAMAGE report, up to the bound; true when one came. Each report is taken off at once.
+inline bool nextDamage(Display* display, int damageEvent, Damage damage, int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == damageEvent + XDamageNotify) {
+                XDamageSubtract(display, damage, None, None);
+                return true;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        poll(&p, 1, int(left.count()));
+    }
+}
+
+} // namespace tavrino::bench
