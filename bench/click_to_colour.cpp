@@ -68,6 +68,7 @@ int main(int argc, char* argv[])
 {
     const int clicks = runsFromArguments(argc, argv, 10, 4);
     Display* display = XOpenDisplay(nullptr);
+    ignoreXErrors();
     int damageEvent = 0, damageError = 0, xtest = 0, major = 0, minor = 0;
     if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)
         || !XTestQueryExtension(display, &xtest, &xtest, &major, &minor)) {

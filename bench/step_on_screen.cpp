@@ -114,6 +114,7 @@ int main(int argc, char* argv[])
 {
     const int rounds = runsFromArguments(argc, argv, 5, 2);
     Display* display = XOpenDisplay(nullptr);
+    ignoreXErrors();
     int damageEvent = 0, damageError = 0;
     if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
         std::fprintf(stderr, "step_on_screen: no X server with DAMAGE\n");

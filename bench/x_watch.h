@@ -20,6 +20,12 @@ extern char** environ;
 
 namespace tavrino::bench {
 
+// The watched window may go before its damage object does; Xlib's default handler would end the watcher.
+inline void ignoreXErrors()
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // A program started with its output on a pipe; ended by SIGTERM with this object.
 class Child {
 public:
