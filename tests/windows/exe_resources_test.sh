@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the built Tavrino.exe from outside, as Windows' resource loader sees it: the exact list of
 # resources, the version strings, icon group 1 naming images 30001 and 30002, and the seven cues
-# byte for byte as in resources/cues.
+# byte for byte as in resources/cues; and that it imports no DLL that Windows lacks (MinGW's or Qt's).
 # Usage: exe_resources_test.sh TAVRINO_EXE SOURCE_DIR   (exits 77 when wrestool or python3 is missing)
 set -euo pipefail
 exe=$1 src=$2
 missing=()
 command -v wrestool >/dev/null || missing+=(wrestool/icoutils)
 command -v python3 >/dev/null || missing+=(python3)
+command -v x86_64-w64-mingw32-objdump >/dev/null || missing+=(x86_64-w64-mingw32-objdump/binutils-mingw-w64-x86-64)
 [ ${#missing[@]} -eq 0 ] || { echo "skipped: missing ${missing[*]}"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +31,12 @@ for id in 101 102 103 104 105 106 107; do
     wrestool -x --raw -t WAVE -n "$id" "$exe" >"$work/$id.wav"
     cmp -s "$work/$id.wav" "$src/resources/cues/$id.wav" || fail "WAVE $id differs from resources/cues/$id.wav"
 done
+
+# Static: a DLL of the toolchain or of Qt beside the exe would be needed for it to start.
+x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' >"$work/dlls"
+[ -s "$work/dlls" ] || fail "no imports read"
+foreign=$(grep -Ei '^(lib|qt|zlib|icu)' "$work/dlls" || true)
+[ -z "$foreign" ] && echo "imports only system DLLs: $(tr '\n' ' ' <"$work/dlls")" || fail "imports non-system DLLs: $foreign"
 
 wrestool -x --raw -t 14 -n 1 "$exe" >"$work/group"
 wrestool -x --raw -t 16 -n 1 "$exe" >"$work/version"

@@ -1,0 +1,47 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What a Windows user downloads, made in <build>/dist: the stripped Tavrino.exe, the zip with its README
+# and licence, and the NSIS installer.
+find_program(TAVRINO_MINGW_STRIP NAMES x86_64-w64-mingw32-strip REQUIRED)
+find_program(TAVRINO_MAKENSIS NAMES makensis)
+
+set(dist ${PROJECT_BINARY_DIR}/dist)
+set(TAVRINO_DIST_EXE ${dist}/Tavrino.exe)
+set(TAVRINO_DIST_ZIP ${dist}/Tavrino-${PROJECT_VERSION}-win64.zip)
+set(TAVRINO_DIST_INSTALLER ${dist}/Tavrino-${PROJECT_VERSION}-win64-setup.exe)
+# For the tests, in a sibling folder.
+set(TAVRINO_DIST_EXE ${TAVRINO_DIST_EXE} PARENT_SCOPE)
+set(TAVRINO_DIST_INSTALLER ${TAVRINO_DIST_INSTALLER} PARENT_SCOPE)
+
+add_custom_command(OUTPUT ${TAVRINO_DIST_EXE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dist}
+    COMMAND ${TAVRINO_MINGW_STRIP} -o ${TAVRINO_DIST_EXE} $<TARGET_FILE:tavrino>
+    DEPENDS tavrino
+    COMMENT "Stripping Tavrino.exe")
+
+set(staging ${dist}/zip)
+add_custom_command(OUTPUT ${TAVRINO_DIST_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TAVRINO_DIST_EXE} ${staging}/Tavrino.exe
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${staging}/README.md
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${staging}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E chdir ${staging}
+        ${CMAKE_COMMAND} -E tar cf ${TAVRINO_DIST_ZIP} --format=zip Tavrino.exe README.md LICENSE.txt
+    DEPENDS ${TAVRINO_DIST_EXE} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    COMMENT "Zipping Tavrino-${PROJECT_VERSION}-win64.zip")
+set(outputs ${TAVRINO_DIST_EXE} ${TAVRINO_DIST_ZIP})
+
+if(TAVRINO_MAKENSIS)
+    set(nsi ${PROJECT_SOURCE_DIR}/windows/tavrino.nsi)
+    add_custom_command(OUTPUT ${TAVRINO_DIST_INSTALLER}
+        COMMAND ${TAVRINO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPUBLISHER=${PROJECT_HOMEPAGE_URL}
+            -DEXE=${TAVRINO_DIST_EXE} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DICON=${PROJECT_SOURCE_DIR}/resources/icons/tavrino.ico
+            -DOUTFILE=${TAVRINO_DIST_INSTALLER} ${nsi}
+        DEPENDS ${TAVRINO_DIST_EXE} ${nsi} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        COMMENT "Building the installer with NSIS")
+    list(APPEND outputs ${TAVRINO_DIST_INSTALLER})
+else()
+    message(STATUS "makensis not found: no Windows installer (install the nsis package)")
+endif()
+add_custom_target(tavrino_dist ALL DEPENDS ${outputs})
