@@ -98,9 +98,10 @@ int main(int argc, char* argv[])
         XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XSync(display, False);
+        // Stamped before the release goes out: the trainer may draw before this client wakes from the round trip.
+        const auto clicked = monotonicNow();
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
-        const auto clicked = monotonicNow();
         std::optional<double> ms;
         while (!ms && nextDamage(display, damageEvent, damage, 5000)) {
             const auto damaged = monotonicNow();
