@@ -22,7 +22,7 @@ as_root() {
 # --- Packages -------------------------------------------------------------------------------------
 wanted=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev
     qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick
-    fonts-wqy-microhei python3)
+    fonts-wqy-microhei fonts-dejavu-core python3)
 missing=()
 for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

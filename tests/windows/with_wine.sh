@@ -21,9 +21,11 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,winealsa.drv,win
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $WINEPREFIX"; exit 1; }
 fi
-# Chinese text needs a CJK font the prefix can see; Wine has none of its own.
+# Chinese text needs a CJK font the prefix can see, as Wine has none of its own; the grid's digits need
+# a sans with a real bold face.
 fonts=$WINEPREFIX/drive_c/windows/Fonts
-for font in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc; do
+for font in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf; do
     [ -f "$font" ] && [ ! -f "$fonts/$(basename "$font")" ] && cp "$font" "$fonts/"
 done
 "$wineserver" -p </dev/null >/dev/null 2>&1
