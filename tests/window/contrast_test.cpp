@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <memory>
+
 using namespace tavrino;
 using namespace tavrino::test;
 
@@ -111,7 +113,8 @@ private slots:
     void everyTextReads_data()
     {
         QTest::addColumn<QPalette>("palette");
-        const QPalette light = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QPalette light = fusion->standardPalette();
         const QPalette dark = paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
             QColor(0xEE, 0xEE, 0xEC), QColor(0x37, 0x37, 0x37), QColor(0x15, 0x53, 0x9E));
         const QPalette contrast = paletteOf(QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(Qt::white),
