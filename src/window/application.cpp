@@ -72,9 +72,10 @@ void setUpApplication(QApplication& app)
     QApplication::setOrganizationDomain(QStringLiteral("tavrino.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.tavrino.Tavrino"));
     QApplication::setWindowIcon(trainerIcon());
-    // One style everywhere, so colours and sizes look the same on every desktop.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // Windows keeps its own look; elsewhere one style, so colours and sizes are the same on every desktop.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
     // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest.
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
