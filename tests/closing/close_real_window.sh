@@ -22,6 +22,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "$phase: $*"
+    xdpyinfo >/dev/null 2>&1 && echo "(the X server on $DISPLAY answers)" || echo "(the X server on $DISPLAY does not answer)"
     [ -s "$work/out" ] && { echo "the trainer printed:"; cat "$work/out"; }
     exit 1
 }
