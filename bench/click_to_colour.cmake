@@ -7,8 +7,7 @@ if(NOT WIN32)
         pkg_check_modules(TAVRINO_XWATCH QUIET IMPORTED_TARGET x11 xdamage xtst)
     endif()
     add_executable(bench_verdict_window ${CMAKE_CURRENT_LIST_DIR}/verdict_window.cpp)
-    target_link_libraries(bench_verdict_window PRIVATE tavrino_bench_report tavrino_exercise tavrino_window
-        tavrino_sound tavrino_warnings)
+    target_link_libraries(bench_verdict_window PRIVATE tavrino_bench_report tavrino_trainer tavrino_warnings)
     if(TAVRINO_XWATCH_FOUND)
         add_executable(bench_click_to_colour ${CMAKE_CURRENT_LIST_DIR}/click_to_colour.cpp)
         target_link_libraries(bench_click_to_colour PRIVATE tavrino_bench_report PkgConfig::TAVRINO_XWATCH
@@ -23,8 +22,7 @@ endif()
 # The on-screen onset of each kind of display step, watched the same way, beside a bare window's.
 if(NOT WIN32 AND TAVRINO_XWATCH_FOUND)
     add_executable(bench_display_window ${CMAKE_CURRENT_LIST_DIR}/display_window.cpp)
-    target_link_libraries(bench_display_window PRIVATE tavrino_bench_report tavrino_exercise tavrino_window
-        tavrino_sound tavrino_warnings)
+    target_link_libraries(bench_display_window PRIVATE tavrino_bench_report tavrino_trainer tavrino_warnings)
     add_executable(bench_bare_display_window ${CMAKE_CURRENT_LIST_DIR}/bare_display_window.cpp)
     target_link_libraries(bench_bare_display_window PRIVATE tavrino_bench_report Qt6::Widgets tavrino_warnings)
     add_executable(bench_step_on_screen ${CMAKE_CURRENT_LIST_DIR}/step_on_screen.cpp)

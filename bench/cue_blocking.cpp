@@ -42,7 +42,7 @@ double durationMs(Cue cue)
 {
     const QByteArray image = loadResource("WAVE", cue);
     const std::optional<Wave> wave
-        = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+        = parseWave(image);
     return wave ? wave->durationSeconds() * 1000 : 0;
 }
 

@@ -35,8 +35,8 @@ int main(int argc, char* argv[])
     Exercise exercise(form, cues, random);
     form.move(0, 0);
     form.open();
-    form.Check2->setValue(0);
-    form.Combo1->setListIndex(49);
+    form.Check2->setChecked(false);
+    form.Combo1->setCurrentIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
     bench::waitUntilShown(form);
     std::printf("window=%llu size=%dx%d\n", static_cast<unsigned long long>(form.winId()), form.width(), form.height());
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
         std::printf("start=%lld\n", static_cast<long long>(bench::monotonicNow().count()));
         std::fflush(stdout);
     };
-    QObject::connect(form.Timer1, &StepTimer::timer, &app, [&] {
+    QObject::connect(form.Timer1, &StepTimer::timeout, &app, [&] {
         if (form.Timer1->isEnabled())
             return;
         // Well after the close step: give up, so the next round starts from Ready.

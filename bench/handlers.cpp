@@ -73,12 +73,12 @@ struct Trainer {
     {
         // Around the exercise's own change handler: one connection before it, one after.
         for (TextBox* box : form.Text2)
-            QObject::connect(box, &TextBox::change, [this] { nesting.enter(); });
+            QObject::connect(box, &TextBox::changed, [this] { nesting.enter(); });
         exercise = std::make_unique<Exercise>(form, cues, random);
         for (TextBox* box : form.Text2)
-            QObject::connect(box, &TextBox::change, [this] { nesting.leave(); });
+            QObject::connect(box, &TextBox::changed, [this] { nesting.leave(); });
         form.open();
-        form.Check2->setValue(0);
+        form.Check2->setChecked(false);
         form.Combo2->setText(QStringLiteral("0.1"));
     }
 
@@ -99,7 +99,7 @@ struct Trainer {
     void showUpToAllTogether(int n)
     {
         ready();
-        form.Combo1->setListIndex(n - 1);
+        form.Combo1->setCurrentIndex(n - 1);
         clickOn(form.Command1);
         while (exercise->ShowStep != n)
             clock.advance(clock.deadline() - clock.now());
@@ -224,7 +224,7 @@ int main(int argc, char* argv[])
                 TextBox* box = trainer.form.Text2[0];
                 for (auto _ : state) {
                     box->setText(QString());
-                    box->SetFocus();
+                    box->setFocus();
                     trainer.nesting.reset();
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);

@@ -33,13 +33,13 @@ int main(int argc, char* argv[])
     Form1& form = trainer.form;
     form.open();
     waitUntilShown(form);
-    form.Combo1->setListIndex(0);
+    form.Combo1->setCurrentIndex(0);
     form.Combo2->setText(QStringLiteral("0.2"));
-    form.Combo3->setListIndex(3);
+    form.Combo3->setCurrentIndex(3);
 
     // One number of four digits: the box stays open while single characters are typed into it.
     QEventLoop loop;
-    QObject::connect(form.Timer1, &StepTimer::timer, [&] {
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] {
         if (!form.Timer1->isEnabled())
             loop.quit();
     });
@@ -50,8 +50,8 @@ int main(int argc, char* argv[])
     std::vector<double> arrivals;
     using Steady = std::chrono::steady_clock;
     Steady::time_point pressed;
-    QObject::connect(box, &TextBox::change, [&] {
-        if (!box->Text().isEmpty())
+    QObject::connect(box, &TextBox::changed, [&] {
+        if (!box->text().isEmpty())
             arrivals.push_back(Ms(Steady::now() - pressed).count());
     });
     for (int i = 0; i < presses; ++i) {
@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     }
 
     const QByteArray image = loadResource("WAVE", CueKeyPress);
-    const auto wave = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+    const auto wave = parseWave(image);
     const double cueMs = wave ? wave->durationSeconds() * 1000 : 0;
     const Summary s = summarize(arrivals);
     printRow({"7 key with sound", "key down to its character in the answer box, sound on (" + std::to_string(arrivals.size()) + " presses)",

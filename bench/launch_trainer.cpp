@@ -60,10 +60,10 @@ int main(int argc, char* argv[])
             QApplication::quit();
             return;
         }
-        form.Check2->setValue(0);
-        form.Combo1->setListIndex(49);
+        form.Check2->setChecked(false);
+        form.Combo1->setCurrentIndex(49);
         form.Combo2->setText(QStringLiteral("0.1"));
-        QObject::connect(form.Timer1, &StepTimer::timer, &app, [&] {
+        QObject::connect(form.Timer1, &StepTimer::timeout, &app, [&] {
             if (form.Timer1->isEnabled())
                 return;
             // Let the answer grid's repaint happen before the peak is read.

@@ -74,18 +74,18 @@ int main(int argc, char* argv[])
     Form1 form(cues, clock);
     std::vector<Clock::Time> onsets;
     // Connected before the exercise's own handler, so it notes each tick as it begins.
-    QObject::connect(form.Timer1, &StepTimer::timer, [&] { onsets.push_back(clock.now()); });
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { onsets.push_back(clock.now()); });
     Exercise exercise(form, cues, random);
     form.open();
-    form.Check2->setValue(0);
-    form.Combo1->setListIndex(49);
+    form.Check2->setChecked(false);
+    form.Combo1->setCurrentIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
     waitUntilShown(form);
     const int stepMs = stepLengthMs(0.1f);
     const std::size_t ticks = 50 + 2;
 
     QEventLoop loop;
-    QObject::connect(form.Timer1, &StepTimer::timer, [&] {
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] {
         if (!form.Timer1->isEnabled())
             loop.quit();
     });

@@ -127,18 +127,18 @@ int main(int argc, char* argv[])
     Form1 form(cues, clock);
     PaintWatch trainerPaints({form.Text1.begin(), form.Text1.end()});
     // Around the exercise's own handler: one connection before it, one after.
-    QObject::connect(form.Timer1, &StepTimer::timer, [&] { trainerPaints.tickBegins(); });
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { trainerPaints.tickBegins(); });
     Exercise exercise(form, cues, random);
     QEventLoop loop;
-    QObject::connect(form.Timer1, &StepTimer::timer, [&] {
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] {
         trainerPaints.tickEnds();
         if (!form.Timer1->isEnabled())
             QTimer::singleShot(50, &loop, &QEventLoop::quit);
     });
     form.move(0, 0);
     form.open();
-    form.Check2->setValue(0);
-    form.Combo1->setListIndex(49);
+    form.Check2->setChecked(false);
+    form.Combo1->setCurrentIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
     waitUntilShown(form);
 

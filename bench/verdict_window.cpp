@@ -26,31 +26,31 @@ int main(int argc, char* argv[])
     int round = 0;
 
     auto startRound = [&] {
-        form.Check2->setValue(round % 2 == 0 ? 1 : 0);
+        form.Check2->setChecked(round % 2 == 0);
         bench::clickOn(form.Command1);
     };
-    QObject::connect(form.Timer1, &StepTimer::timer, &app, [&] {
+    QObject::connect(form.Timer1, &StepTimer::timeout, &app, [&] {
         if (form.Timer1->isEnabled())
             return;
         for (int i = 0; i < trainer.exercise.GroupCount; ++i)
             form.Text2[i]->setText(trainer.exercise.Numbers[i]);
         const QPoint click = form.Command3->mapTo(&form, form.Command3->rect().center());
         const QRect box(form.Text2[0]->mapTo(&form, QPoint(0, 0)), form.Text2[0]->size());
-        std::printf("ready sound=%d window=%llu click=%d,%d box=%d,%d,%d,%d\n", form.Check2->Value(),
+        std::printf("ready sound=%d window=%llu click=%d,%d box=%d,%d,%d,%d\n", int(form.Check2->isChecked()),
             static_cast<unsigned long long>(form.winId()), click.x(), click.y(), box.x(), box.y(), box.width(),
             box.height());
         std::fflush(stdout);
     });
     // After the verdict's own handler: the next round, once the observer has seen the colours.
-    QObject::connect(form.Command3, &CommandButton::Click, &app, [&] {
+    QObject::connect(form.Command3, &QPushButton::clicked, &app, [&] {
         ++round;
         QTimer::singleShot(200, &app, startRound);
     });
 
     form.move(0, 0);
     form.open();
-    form.Combo1->setListIndex(4);
-    form.Combo3->setListIndex(1);
+    form.Combo1->setCurrentIndex(4);
+    form.Combo3->setCurrentIndex(1);
     form.Combo2->setText(QStringLiteral("0.1"));
     bench::waitUntilShown(form);
     startRound();

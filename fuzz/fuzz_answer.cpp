@@ -2,6 +2,7 @@
 // The answer cut, the trimming of blanks and the verdict on any UTF-16 text, against simple oracles.
 #include "fuzz_input.h"
 #include "rules.h"
+#include "status_texts.h"
 
 #include <QStringList>
 

@@ -7,33 +7,45 @@
 #include "form1.h"
 #include "interval_text.h"
 #include "random_source.h"
+#include "status_texts.h"
+
+#include <QtGlobal>
 
 namespace tavrino {
-
-namespace {
-const QString ShowingText = QStringLiteral("正在显示数字，可要用心的记啊！");
-const QString AnsweringText = QStringLiteral("数字显示完毕，该你输入记住的数字啦！");
-const QString SurrenderText = QStringLiteral("就这么轻易认输啦？！");
-} // namespace
 
 Exercise::Exercise(Form1& form, const CuePlayer& cues, RandomSource& random, QObject* parent)
     : QObject(parent), form_(form), cues_(cues, form), random_(random)
 {
-    connect(form_.Command1, &CommandButton::Click, this, &Exercise::Command1_Click);
-    connect(form_.Command2, &CommandButton::Click, this, &Exercise::Command2_Click);
-    connect(form_.Command3, &CommandButton::Click, this, &Exercise::Command3_Click);
-    connect(form_.Command4, &CommandButton::Click, this, &Exercise::Command4_Click);
-    connect(form_.Timer1, &StepTimer::timer, this, &Exercise::Timer1_Timer);
+    connect(form_.Command1, &QPushButton::clicked, this, &Exercise::Command1_Click);
+    connect(form_.Command2, &QPushButton::clicked, this, &Exercise::Command2_Click);
+    connect(form_.Command3, &QPushButton::clicked, this, &Exercise::Command3_Click);
+    connect(form_.Command4, &QPushButton::clicked, this, &Exercise::Command4_Click);
+    connect(form_.Timer1, &StepTimer::timeout, this, &Exercise::Timer1_Timer);
     for (int i = 0; i < GridSize; ++i) {
-        connect(form_.Text2[i], &TextBox::change, this, [this, i] { Text2_Change(i); });
-        connect(form_.Text1[i], &TextBox::keyDown, this, [this, i](int key) { Text1_KeyDown(i, key); });
-        connect(form_.Text2[i], &TextBox::keyDown, this, [this, i](int key) { Text2_KeyDown(i, key); });
+        connect(form_.Text2[i], &TextBox::changed, this, [this, i] { Text2_Change(i); });
+        connect(form_.Text1[i], &TextBox::keyPressed, this, [this, i](int key) { Text1_KeyDown(i, key); });
+        connect(form_.Text2[i], &TextBox::keyPressed, this, [this, i](int key) { Text2_KeyDown(i, key); });
     }
 }
 
-bool Exercise::soundOn() const
+void Exercise::playCueIfSoundOn(Cue cue) const
 {
-    return form_.Check2->Value() == 1;
+    if (form_.soundOn())
+        cues_.PlayCue(cue);
+}
+
+void Exercise::showNumber(int i)
+{
+    TextBox* box = form_.Text1[i];
+    box->setReadOnly(false);
+    box->setText(Numbers[i]);
+    box->setReadOnly(true);
+}
+
+void Exercise::clearDisplayBox(int i)
+{
+    form_.Text1[i]->setText(QString());
+    form_.Text1[i]->setReadOnly(true);
 }
 
 void Exercise::Command1_Click()
@@ -41,16 +53,17 @@ void Exercise::Command1_Click()
     // The interval can reach its input without passing through the focus; then it is checked here, first.
     if (!form_.intervalAccepted())
         return;
-    if (soundOn())
-        cues_.PlayCue(CueStart);
+    playCueIfSoundOn(CueStart);
     form_.Command1->setEnabled(false);
     form_.Command2->setEnabled(true);
-    form_.Command2->SetFocus();
-    GroupCount = form_.Combo1->Text().toShort();
+    form_.Command2->setFocus();
+    GroupCount = form_.Combo1->currentText().toShort();
     // The interval input only ever holds a text that passed its checks, so the reading cannot fail.
-    IntervalSeconds = readIntervalFloat(form_.Combo2->Text()).value_or(1.0f);
-    DigitCount = form_.Combo3->Text().toShort();
-    form_.Text3->setText(ShowingText);
+    const std::optional<float> seconds = readIntervalFloat(form_.Combo2->currentText());
+    Q_ASSERT(seconds);
+    IntervalSeconds = seconds.value();
+    DigitCount = form_.Combo3->currentText().toShort();
+    form_.Text3->setText(showingText());
     StartExercise();
 }
 
@@ -65,18 +78,18 @@ void Exercise::StartExercise()
     for (int i = 0; i < GridSize; ++i) {
         TextBox* display = form_.Text1[i];
         TextBox* answer = form_.Text2[i];
-        display->setLocked(false);
+        display->setReadOnly(false);
         display->setFontSize(fontSize);
         answer->setFontSize(fontSize);
         display->setText(QString());
         display->setBackColor(ButtonFaceColor);
         display->setForeColor(WindowTextColor);
-        display->setLocked(true);
-        answer->setLocked(false);
+        display->setReadOnly(true);
+        answer->setReadOnly(false);
         answer->setText(QString());
         answer->setBackColor(ButtonFaceColor);
         answer->setForeColor(WindowTextColor);
-        answer->setLocked(true);
+        answer->setReadOnly(true);
         answer->setDescription(QString());
         // Whatever lies beyond one surplus character would be cut at once.
         answer->setPasteLimit(DigitCount + 1);
@@ -85,14 +98,14 @@ void Exercise::StartExercise()
     generateNumbers();
 
     // The reset grids are drawn first, so the first step comes 1 ms after them and not behind their paint.
-    form_.Refresh();
+    form_.repaint();
     form_.Timer1->setInterval(1);
     form_.Timer1->setEnabled(true);
 }
 
 void Exercise::generateNumbers()
 {
-    const int base = form_.Check1->Value() == 1 ? 2 : 10;
+    const int base = form_.Check1->isChecked() ? 2 : 10;
     random_.reseedFromClock();
     for (int i = 0; i < GroupCount; ++i) {
         Numbers[i].clear();
@@ -106,49 +119,37 @@ void Exercise::Timer1_Timer()
     form_.Timer1->setInterval(stepLengthMs(IntervalSeconds));
     const int s = ShowStep;
     const int n = GroupCount;
-    auto show = [this](int i) {
-        form_.Text1[i]->setLocked(false);
-        form_.Text1[i]->setText(Numbers[i]);
-        form_.Text1[i]->setLocked(true);
-    };
-    auto clear = [this](int i) {
-        form_.Text1[i]->setText(QString());
-        form_.Text1[i]->setLocked(true);
-    };
-
     if (s == 0) {
-        show(0);
+        showNumber(0);
     } else if (s == n) {
-        clear(s - 1);
+        clearDisplayBox(s - 1);
         for (int i = 0; i < n; ++i)
-            show(i);
+            showNumber(i);
     } else if (s == n + 1) {
         closeDisplay();
         return;
     } else {
-        clear(s - 1);
-        show(s);
+        clearDisplayBox(s - 1);
+        showNumber(s);
     }
     ShowStep = std::int16_t(s + 1);
 }
 
 void Exercise::closeDisplay()
 {
-    for (int i = 0; i < GroupCount; ++i) {
-        form_.Text1[i]->setText(QString());
-        form_.Text1[i]->setLocked(true);
-    }
+    for (int i = 0; i < GroupCount; ++i)
+        clearDisplayBox(i);
     form_.Command2->setEnabled(false);
     form_.Command3->setEnabled(true);
     form_.Command4->setEnabled(true);
     for (int i = 0; i < GroupCount; ++i) {
-        form_.Text2[i]->setLocked(false);
+        form_.Text2[i]->setReadOnly(false);
         form_.Text2[i]->setBackColor(WhiteColor);
     }
     ShowStep = 0;
     form_.Timer1->setEnabled(false);
-    form_.Text3->setText(AnsweringText);
-    form_.Text2[0]->SetFocus();
+    form_.Text3->setText(answeringText());
+    form_.Text2[0]->setFocus();
 }
 
 void Exercise::Command2_Click()
@@ -156,17 +157,14 @@ void Exercise::Command2_Click()
     form_.Timer1->setInterval(0);
     form_.Timer1->setEnabled(false);
     ShowStep = 0;
-    if (soundOn())
-        cues_.PlayCue(CueSwitch);
+    playCueIfSoundOn(CueSwitch);
     form_.Command2->setEnabled(false);
     form_.Command1->setEnabled(true);
-    form_.Command1->SetFocus();
-    for (int i = 0; i < GroupCount; ++i) {
-        form_.Text1[i]->setText(QString());
-        form_.Text1[i]->setLocked(true);
-    }
+    form_.Command1->setFocus();
+    for (int i = 0; i < GroupCount; ++i)
+        clearDisplayBox(i);
     enableSettings();
-    form_.Text3->setText(Form1::readyText());
+    form_.Text3->setText(readyText());
 }
 
 void Exercise::enableSettings()
@@ -180,7 +178,7 @@ void Exercise::enableSettings()
 void Exercise::Text2_Change(int i)
 {
     TextBox* box = form_.Text2[i];
-    const QString text = box->Text();
+    const QString text = box->text();
     const qsizetype n = text.size();
     if (!(n >= DigitCount && i < GroupCount))
         return;
@@ -189,13 +187,13 @@ void Exercise::Text2_Change(int i)
         box->setText(cutAnswer(text, DigitCount));
 
     if (i + 1 == GroupCount && i + 1 < GridSize) {
-        form_.Text2[i + 1]->setLocked(true);
-        form_.Command3->SetFocus();
+        form_.Text2[i + 1]->setReadOnly(true);
+        form_.Command3->setFocus();
     } else if (i + 1 == GridSize) {
-        form_.Command3->SetFocus();
+        form_.Command3->setFocus();
     } else {
-        form_.Text2[i + 1]->setLocked(false);
-        form_.Text2[i + 1]->SetFocus();
+        form_.Text2[i + 1]->setReadOnly(false);
+        form_.Text2[i + 1]->setFocus();
     }
 }
 
@@ -209,17 +207,16 @@ void Exercise::Text2_KeyDown(int index, int keyCode)
     gridKeyDown(form_.Text2, index, keyCode);
 }
 
-void Exercise::gridKeyDown(const std::array<TextBox*, 50>& grid, int index, int keyCode)
+void Exercise::gridKeyDown(const std::array<TextBox*, GridSize>& grid, int index, int keyCode)
 {
-    if (soundOn())
-        cues_.PlayCue(CueKeyPress);
+    playCueIfSoundOn(CueKeyPress);
     const auto target = gridTarget(index, keyCode);
     if (!target)
         return;
     TextBox* box = grid[*target];
-    box->SetFocus();
+    box->setFocus();
     box->setSelStart(0);
-    box->setSelLength(int(box->Text().size()));
+    box->setSelLength(int(box->text().size()));
 }
 
 void Exercise::Command3_Click()
@@ -227,45 +224,40 @@ void Exercise::Command3_Click()
     form_.Command3->setEnabled(false);
     form_.Command4->setEnabled(false);
     form_.Command1->setEnabled(true);
-    form_.Command1->SetFocus();
+    form_.Command1->setFocus();
     int right = 0;
     int wrong = 0;
     for (int i = 0; i < GroupCount; ++i) {
         TextBox* display = form_.Text1[i];
         TextBox* answer = form_.Text2[i];
         display->setText(Numbers[i]);
-        const bool same = trimBlanks(display->Text()) == trimBlanks(answer->Text());
+        const bool same = trimBlanks(display->text()) == trimBlanks(answer->text());
         answer->setForeColor(same ? GreenColor : RedColor);
-        answer->setLocked(true);
+        answer->setReadOnly(true);
         answer->setDescription(same ? QStringLiteral("正确") : QStringLiteral("错误"));
         ++(same ? right : wrong);
     }
     form_.Text3->setText(verdictText(right, wrong));
-    if (soundOn())
-        cues_.PlayCue(wrong > 0 ? CueTryAgain : CuePerfect);
+    playCueIfSoundOn(wrong > 0 ? CueTryAgain : CuePerfect);
     enableSettings();
 }
 
 void Exercise::Command4_Click()
 {
-    form_.Text3->setText(SurrenderText);
+    form_.Text3->setText(surrenderText());
     for (int i = 0; i < GroupCount; ++i) {
-        TextBox* display = form_.Text1[i];
         TextBox* answer = form_.Text2[i];
-        display->setLocked(false);
-        display->setText(Numbers[i]);
-        display->setLocked(true);
+        showNumber(i);
         answer->setText(QString());
         answer->setBackColor(ButtonFaceColor);
-        answer->setLocked(true);
+        answer->setReadOnly(true);
     }
     form_.Command4->setEnabled(false);
     form_.Command3->setEnabled(false);
     form_.Command1->setEnabled(true);
-    form_.Command1->SetFocus();
+    form_.Command1->setFocus();
     enableSettings();
-    if (soundOn())
-        cues_.PlayCue(CueSurrender);
+    playCueIfSoundOn(CueSurrender);
 }
 
 } // namespace tavrino

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "grid.h"
 #include "window_cues.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ class Exercise : public QObject {
 public:
     Exercise(Form1& form, const CuePlayer& cues, RandomSource& random, QObject* parent = nullptr);
 
-    std::array<QString, 50> Numbers;
+    std::array<QString, GridSize> Numbers;
     std::int16_t GroupCount = 0;
     float IntervalSeconds = 0.0f;
     std::int16_t DigitCount = 0;
@@ -43,8 +44,10 @@ private:
     void generateNumbers();
     void closeDisplay();
     void enableSettings();
-    void gridKeyDown(const std::array<TextBox*, 50>& grid, int index, int keyCode);
-    bool soundOn() const;
+    void gridKeyDown(const std::array<TextBox*, GridSize>& grid, int index, int keyCode);
+    void showNumber(int index);
+    void clearDisplayBox(int index);
+    void playCueIfSoundOn(Cue cue) const;
 
     Form1& form_;
     WindowCues cues_;

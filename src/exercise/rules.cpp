@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules.h"
-#include "key_codes.h"
+#include "grid.h"
 
 #include <cmath>
 
@@ -16,17 +16,19 @@ int stepLengthMs(float seconds)
     return int(std::nearbyint(1000.0 * double(seconds)));
 }
 
-std::optional<int> gridTarget(int i, int keyCode)
+std::optional<int> gridTarget(int index, int keyCode)
 {
+    const int row = gridRow(index);
+    const int column = gridColumn(index);
     switch (keyCode) {
     case KeyDown:
-        return i + 10 < 50 ? i + 10 : i + 10 - 50;
+        return gridIndex((row + 1) % GridRows, column);
     case KeyUp:
-        return i - 10 >= 0 ? i - 10 : 40 + i;
+        return gridIndex((row + GridRows - 1) % GridRows, column);
     case KeyLeft:
-        return i % 10 == 0 ? i + 9 : i - 1;
+        return gridIndex(row, (column + GridColumns - 1) % GridColumns);
     case KeyRight:
-        return (i + 1) % 10 == 0 ? i - 9 : i + 1;
+        return gridIndex(row, (column + 1) % GridColumns);
     default:
         return std::nullopt;
     }
@@ -52,15 +54,6 @@ QStringView trimBlanks(QStringView text)
     while (end > begin && blank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
-}
-
-QString verdictText(int rightCount, int wrongCount)
-{
-    if (wrongCount > 0 && rightCount == 0)
-        return QStringLiteral("怎么一个都没记住啊？请继续努力！");
-    if (wrongCount > 0)
-        return QStringLiteral("这次你记对了%1个，记错了%2个，请继续努力！").arg(rightCount).arg(wrongCount);
-    return QStringLiteral("真不错，全都记对了！！");
 }
 
 } // namespace tavrino

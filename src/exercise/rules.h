@@ -23,6 +23,4 @@ QString cutAnswer(const QString& answer, int length);
 // An answer without its leading and trailing blanks (the space and the ideographic space).
 QStringView trimBlanks(QStringView text);
 
-QString verdictText(int rightCount, int wrongCount);
-
 } // namespace tavrino

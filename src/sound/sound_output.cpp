@@ -3,7 +3,7 @@
 
 namespace tavrino {
 
-void SoundOutput::playImage(std::span<const std::uint8_t> image)
+void SoundOutput::playImage(std::span<const char> image)
 {
     if (const std::optional<Wave> wave = parseWave(image))
         play(*wave);

@@ -16,7 +16,7 @@ public:
     virtual void play(const Wave& wave) = 0;
     // Plays a whole RIFF/WAVE image; a malformed image plays nothing. Outputs that take images as they
     // are (the Windows one) play the caller's bytes; the rest play the parsed sound.
-    virtual void playImage(std::span<const std::uint8_t> image);
+    virtual void playImage(std::span<const char> image);
 };
 
 } // namespace tavrino

@@ -53,8 +53,9 @@ std::optional<Format> parseFormat(std::span<const std::uint8_t> body)
 
 } // namespace
 
-std::optional<Wave> parseWave(std::span<const std::uint8_t> image)
+std::optional<Wave> parseWave(std::span<const char> bytes)
 {
+    const std::span<const std::uint8_t> image{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
     if (image.size() < 12 || !hasTag(image, 0, "RIFF") || !hasTag(image, 8, "WAVE"))
         return std::nullopt;
     const std::uint32_t riffSize = readU32(image, 4);

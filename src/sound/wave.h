@@ -19,6 +19,6 @@ struct Wave {
 
 // Reads a RIFF/WAVE image: PCM, one channel, 8 or 16 bits, every chunk inside the image.
 // Anything else gives nullopt; the image is never read past its end.
-std::optional<Wave> parseWave(std::span<const std::uint8_t> image);
+std::optional<Wave> parseWave(std::span<const char> image);
 
 } // namespace tavrino

@@ -60,11 +60,11 @@ void WinmmOutput::play(const Wave& wave)
     sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), SND_MEMORY);
 }
 
-void WinmmOutput::playImage(std::span<const std::uint8_t> image)
+void WinmmOutput::playImage(std::span<const char> image)
 {
     // The image is handed over where it lies, as the resource was loaded; malformed ones play nothing.
     if (parseWave(image))
-        sndPlaySoundA(reinterpret_cast<LPCSTR>(image.data()), SND_MEMORY);
+        sndPlaySoundA(image.data(), SND_MEMORY);
 }
 
 std::unique_ptr<SoundOutput> makeSystemOutput()

@@ -9,7 +9,7 @@ namespace tavrino {
 class WinmmOutput : public SoundOutput {
 public:
     void play(const Wave& wave) override;
-    void playImage(std::span<const std::uint8_t> image) override;
+    void playImage(std::span<const char> image) override;
 };
 
 } // namespace tavrino

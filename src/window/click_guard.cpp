@@ -3,53 +3,38 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QObject>
 
 namespace tavrino {
 
-namespace {
-
-// The focus moves before the press is delivered, so the next press (or wheel turn) is the one that moved it.
-class PressFilter : public QObject {
-public:
-    bool armed = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (armed) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                armed = false;
-                return true;
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-                armed = false;
-                break;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-PressFilter* filter()
-{
-    static PressFilter* instance = [] {
-        auto* f = new PressFilter;
-        f->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(f);
-        return f;
-    }();
-    return instance;
-}
-
-} // namespace
-
 void ClickGuard::dropPendingPress()
 {
-    filter()->armed = true;
+    if (std::exchange(armed_, true))
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void ClickGuard::disarm()
+{
+    armed_ = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ClickGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        disarm();
+        return true;
+    // A wheel turn or a key moved the focus instead; nothing is left to drop.
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        disarm();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace tavrino

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "combo_box.h"
-#include "click_guard.h"
 #include "line_edit.h"
-#include "message_box.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,7 +39,7 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     edit->setMaxLength(std::numeric_limits<int>::max());
-    connect(edit, &LineEdit::edited, this, &ComboBox::change);
+    connect(edit, &LineEdit::edited, this, &ComboBox::changed);
 }
 
 void ComboBox::setRowHeight(int pixels)
@@ -54,7 +52,7 @@ void ComboBox::setText(const QString& text)
     if (!isEditable() || text == currentText())
         return;
     lineEdit()->setText(text);
-    emit change();
+    emit changed();
 }
 
 void ComboBox::focusOutEvent(QFocusEvent* event)
@@ -70,11 +68,7 @@ void ComboBox::focusOutEvent(QFocusEvent* event)
     const QWidget* now = QApplication::focusWidget();
     if (now && now->window() == view()->window())
         return;
-    const int messagesBefore = MessageBox::shownCount();
-    emit lostFocus();
-    // A message raised by a click on another control ends that click: the user reads it, then clicks again.
-    if (reason == Qt::MouseFocusReason && MessageBox::shownCount() != messagesBefore)
-        ClickGuard::dropPendingPress();
+    emit focusLost(reason);
 }
 
 } // namespace tavrino

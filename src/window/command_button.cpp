@@ -9,7 +9,6 @@ CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushBut
 {
     setAutoDefault(false);
     setDefault(false);
-    connect(this, &QPushButton::clicked, this, &CommandButton::Click);
 }
 
 void CommandButton::keyPressEvent(QKeyEvent* event)

@@ -12,12 +12,6 @@ class CommandButton : public QPushButton {
 public:
     explicit CommandButton(const QString& caption, QWidget* parent = nullptr);
 
-    void SetFocus() { setFocus(Qt::OtherFocusReason); }
-
-signals:
-    // Raised by the user's click; a disabled button raises none.
-    void Click();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;

@@ -4,6 +4,7 @@
 #include "colors.h"
 #include "interval_text.h"
 #include "message_box.h"
+#include "status_texts.h"
 
 #include "cue_player.h"
 
@@ -17,9 +18,9 @@ namespace tavrino {
 namespace {
 
 // Column lefts and row tops of the two grids inside their frames, in pixels.
-constexpr std::array<int, 10> GridColumnLeft{16, 65, 114, 163, 211, 260, 309, 358, 407, 456};
-constexpr std::array<int, 5> DisplayRowTop{25, 56, 88, 120, 152};
-constexpr std::array<int, 5> AnswerRowTop{24, 55, 87, 119, 151};
+constexpr std::array<int, GridColumns> GridColumnLeft{16, 65, 114, 163, 211, 260, 309, 358, 407, 456};
+constexpr std::array<int, GridRows> DisplayRowTop{25, 56, 88, 120, 152};
+constexpr std::array<int, GridRows> AnswerRowTop{24, 55, 87, 119, 151};
 constexpr QSize BoxSize(41, 27);
 
 const QStringList IntervalItems{QStringLiteral("0.2"), QStringLiteral("0.3"), QStringLiteral("0.4"),
@@ -48,13 +49,6 @@ QFont gridFont()
     return font;
 }
 
-Frame* makeFrame(const QString& caption, QRect geometry, QWidget* parent)
-{
-    auto* frame = new Frame(caption, parent);
-    frame->setGeometry(geometry);
-    return frame;
-}
-
 void placeCombo(ComboBox* combo, int width)
 {
     combo->move(8, 16);
@@ -73,31 +67,23 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     setWindowIcon(trainerIcon());
     setFixedSize(658, 512);
 
-    Frame1 = makeFrame(QStringLiteral("数字显示区"), {24, 24, 512, 192}, this);
-    Frame2 = makeFrame(QStringLiteral("数字输入区"), {24, 232, 512, 192}, this);
-    Frame3 = makeFrame(QStringLiteral("状态"), {24, 440, 513, 49}, this);
-    Frame4 = makeFrame(QStringLiteral("数字组数"), {552, 80, 87, 49}, this);
-    Frame5 = makeFrame(QStringLiteral("间隔秒数"), {552, 136, 89, 49}, this);
-    Frame6 = makeFrame(QStringLiteral("选项"), {552, 192, 89, 73}, this);
-    Frame7 = makeFrame(QStringLiteral("数字位数"), {552, 24, 89, 49}, this);
+    Frame1 = makeFrame(1, QStringLiteral("数字显示区"), {24, 24, 512, 192});
+    Frame2 = makeFrame(2, QStringLiteral("数字输入区"), {24, 232, 512, 192});
+    Frame3 = makeFrame(3, QStringLiteral("状态"), {24, 440, 513, 49});
+    Frame4 = makeFrame(4, QStringLiteral("数字组数"), {552, 80, 87, 49});
+    Frame5 = makeFrame(5, QStringLiteral("间隔秒数"), {552, 136, 89, 49});
+    Frame6 = makeFrame(6, QStringLiteral("选项"), {552, 192, 89, 73});
+    Frame7 = makeFrame(7, QStringLiteral("数字位数"), {552, 24, 89, 49});
 
-    buildGrids();
+    const QFont font = gridFont();
+    Text1 = makeGrid(QStringLiteral("Text1"), Frame1, DisplayRowTop, font);
+    Text2 = makeGrid(QStringLiteral("Text2"), Frame2, AnswerRowTop, font);
     buildSettings();
 
-    const std::array<std::pair<CommandButton**, QString>, 4> buttons{{
-        {&Command1, QStringLiteral("显示数字")},
-        {&Command2, QStringLiteral("取消显示")},
-        {&Command3, QStringLiteral("确认输入")},
-        {&Command4, QStringLiteral("我认输了")},
-    }};
-    int top = 272;
-    int number = 1;
-    for (const auto& [button, text] : buttons) {
-        *button = new CommandButton(text, this);
-        (*button)->setObjectName(QStringLiteral("Command%1").arg(number++));
-        (*button)->setGeometry(552, top, 89, 25);
-        top += 32;
-    }
+    Command1 = makeButton(1, QStringLiteral("显示数字"));
+    Command2 = makeButton(2, QStringLiteral("取消显示"));
+    Command3 = makeButton(3, QStringLiteral("确认输入"));
+    Command4 = makeButton(4, QStringLiteral("我认输了"));
 
     Text3 = new TextBox(Frame3);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -116,13 +102,18 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     Image1->setAccessibleName(QStringLiteral("Tavrino"));
 
     Timer1 = new StepTimer(clock, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    setTabOrder();
+    chainTabOrder();
 
-    connect(Combo2, &ComboBox::change, this, &Form1::Combo2_Change);
-    connect(Combo2, &ComboBox::lostFocus, this, &Form1::Combo2_LostFocus);
-    connect(Check1, &CheckBox::Click, this, &Form1::Check1_Click);
-    connect(Check2, &CheckBox::Click, this, &Form1::Check2_Click);
+    connect(Combo2, &ComboBox::changed, this, &Form1::Combo2_Change);
+    connect(Combo2, &ComboBox::focusLost, this, [this](Qt::FocusReason reason) {
+        // A message raised by a click on another control ends that click: the user reads it, then clicks again.
+        if (Combo2_LostFocus() && reason == Qt::MouseFocusReason)
+            clickGuard_.dropPendingPress();
+    });
+    connect(Check1, &QCheckBox::clicked, this, &Form1::Check1_Click);
+    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
 }
 
 QString Form1::caption()
@@ -130,30 +121,38 @@ QString Form1::caption()
     return QStringLiteral("Tavrino      Quellim      ") + QStringLiteral(TAVRINO_PUBLISHER_URL);
 }
 
-QString Form1::readyText()
+Frame* Form1::makeFrame(int number, const QString& caption, QRect geometry)
 {
-    return QStringLiteral("准备就绪，单击\"显示数字\"按钮显示数字。");
+    auto* frame = new Frame(caption, this);
+    frame->setObjectName(QStringLiteral("Frame%1").arg(number));
+    frame->setGeometry(geometry);
+    return frame;
 }
 
-void Form1::buildGrids()
+CommandButton* Form1::makeButton(int number, const QString& caption)
 {
-    const QFont font = gridFont();
+    auto* button = new CommandButton(caption, this);
+    button->setObjectName(QStringLiteral("Command%1").arg(number));
+    button->setGeometry(552, 272 + 32 * (number - 1), 89, 25);
+    return button;
+}
+
+std::array<TextBox*, GridSize> Form1::makeGrid(
+    const QString& name, Frame* frame, const std::array<int, GridRows>& rowTops, const QFont& font)
+{
+    std::array<TextBox*, GridSize> grid{};
     for (int i = 0; i < GridSize; ++i) {
-        const int row = i / 10;
-        const int column = i % 10;
-        const std::array<std::tuple<std::array<TextBox*, GridSize>*, Frame*, const std::array<int, 5>*, const char*>, 2>
-            grids{{{&Text1, Frame1, &DisplayRowTop, "Text1"}, {&Text2, Frame2, &AnswerRowTop, "Text2"}}};
-        for (const auto& [grid, frame, tops, name] : grids) {
-            auto* box = new TextBox(frame);
-            box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
-            box->setGeometry(QRect(QPoint(GridColumnLeft[column], (*tops)[row]), BoxSize));
-            box->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            box->setFont(font);
-            box->setText(QStringLiteral("9999"));
-            box->setAccessibleName(QStringLiteral("%1 第%2行第%3列").arg(frame->caption()).arg(row + 1).arg(column + 1));
-            (*grid)[i] = box;
-        }
+        const int row = gridRow(i);
+        const int column = gridColumn(i);
+        auto* box = new TextBox(frame);
+        box->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
+        box->setGeometry(QRect(QPoint(GridColumnLeft[column], rowTops[row]), BoxSize));
+        box->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        box->setFont(font);
+        box->setAccessibleName(QStringLiteral("%1 第%2行第%3列").arg(frame->title()).arg(row + 1).arg(column + 1));
+        grid[i] = box;
     }
+    return grid;
 }
 
 void Form1::buildSettings()
@@ -161,7 +160,7 @@ void Form1::buildSettings()
     Combo1 = new ComboBox(false, Frame4);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->addItems(numerals(50));
-    Combo1->setAccessibleName(Frame4->caption());
+    Combo1->setAccessibleName(Frame4->title());
     placeCombo(Combo1, 65);
 
     Combo2 = new ComboBox(true, Frame5);
@@ -169,27 +168,27 @@ void Form1::buildSettings()
     Combo2->addItems(IntervalItems);
     Combo2->setCurrentIndex(-1);
     Combo2->setEditText(QStringLiteral("1"));
-    Combo2->setAccessibleName(Frame5->caption());
+    Combo2->setAccessibleName(Frame5->title());
     placeCombo(Combo2, 65);
 
     Combo3 = new ComboBox(false, Frame7);
     Combo3->setObjectName(QStringLiteral("Combo3"));
     Combo3->addItems(numerals(4));
-    Combo3->setAccessibleName(Frame7->caption());
+    Combo3->setAccessibleName(Frame7->title());
     placeCombo(Combo3, 65);
     // An editable list draws its rows tighter than a pick-only one; all three lists get the same rows.
     Combo2->setRowHeight(Combo3->view()->sizeHintForRow(0));
 
-    Check1 = new CheckBox(QStringLiteral("二进制数"), Frame6);
+    Check1 = new QCheckBox(QStringLiteral("二进制数"), Frame6);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(8, 16, 73, 17);
-    Check2 = new CheckBox(QStringLiteral("启用音效"), Frame6);
+    Check2 = new QCheckBox(QStringLiteral("启用音效"), Frame6);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(8, 40, 73, 17);
-    Check2->setValue(1);
+    Check2->setChecked(true);
 }
 
-void Form1::setTabOrder()
+void Form1::chainTabOrder()
 {
     std::vector<QWidget*> order{Combo3, Text1[17], Text1[18], Combo1, Combo2, Check1, Check2, Command1, Command2,
         Command3, Command4, Text3, Text2[0]};
@@ -218,13 +217,13 @@ void Form1::setTabOrder()
 void Form1::Load()
 {
     cues_.PlayCue(CueWelcome);
-    Combo1->setListIndex(49);
-    Combo3->setListIndex(1);
+    Combo1->setCurrentIndex(49);
+    Combo3->setCurrentIndex(1);
     for (int i = 0; i < GridSize; ++i) {
         for (TextBox* box : {Text1[i], Text2[i]}) {
             box->setText(QString());
             box->setBackColor(ButtonFaceColor);
-            box->setLocked(true);
+            box->setReadOnly(true);
         }
     }
     Command2->setEnabled(false);
@@ -245,7 +244,7 @@ void Form1::open()
 
 void Form1::Combo2_Change()
 {
-    if (isIntervalNumber(Combo2->Text()))
+    if (isIntervalNumber(Combo2->currentText()))
         return;
     MessageBox::show(this, QStringLiteral("请输入数字"));
     Combo2->setText(QStringLiteral("1"));
@@ -253,21 +252,23 @@ void Form1::Combo2_Change()
     Combo2->lineEdit()->selectAll();
 }
 
-void Form1::Combo2_LostFocus()
+// True when it had to put up its message.
+bool Form1::Combo2_LostFocus()
 {
-    if (isIntervalInRange(Combo2->Text()))
-        return;
+    if (isIntervalInRange(Combo2->currentText()))
+        return false;
     MessageBox::show(this, QStringLiteral("时间限制为0.1-10秒之间！"));
     Combo2->setText(QStringLiteral("1"));
+    return true;
 }
 
 bool Form1::intervalAccepted()
 {
-    if (!isIntervalNumber(Combo2->Text())) {
+    if (!isIntervalNumber(Combo2->currentText())) {
         Combo2_Change();
         return false;
     }
-    if (!isIntervalInRange(Combo2->Text())) {
+    if (!isIntervalInRange(Combo2->currentText())) {
         Combo2_LostFocus();
         return false;
     }
@@ -276,13 +277,13 @@ bool Form1::intervalAccepted()
 
 void Form1::Check1_Click()
 {
-    if (Check2->Value() == 1)
+    if (soundOn())
         cues_.PlayCue(CueSwitch);
 }
 
 void Form1::Check2_Click()
 {
-    if (Check2->Value() == 1)
+    if (soundOn())
         cues_.PlayCue(CueSwitch);
 }
 

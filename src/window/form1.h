@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "check_box.h"
+#include "click_guard.h"
 #include "combo_box.h"
 #include "command_button.h"
 #include "frame.h"
+#include "grid.h"
 #include "step_timer.h"
 #include "text_box.h"
 #include "window_cues.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QWidget>
 
@@ -18,8 +20,6 @@ namespace tavrino {
 
 class Clock;
 class CuePlayer;
-
-inline constexpr int GridSize = 50;
 
 // The main window: its controls, its start-up and the checks of its settings inputs.
 class Form1 : public QWidget {
@@ -33,15 +33,12 @@ public:
     // Load, then show the window.
     void open();
 
-    // Draws every pending change now rather than when the event loop comes to it.
-    void Refresh() { repaint(); }
-
     // Checks the interval input as leaving it does, for a text that came in without the focus (a drop, a
     // click into an inactive window); false, after the message, when it held no interval.
     bool intervalAccepted();
+    bool soundOn() const { return Check2->isChecked(); }
 
     static QString caption();
-    static QString readyText();
 
     Frame* Frame1;
     Frame* Frame2;
@@ -56,8 +53,8 @@ public:
     ComboBox* Combo1;
     ComboBox* Combo2;
     ComboBox* Combo3;
-    CheckBox* Check1;
-    CheckBox* Check2;
+    QCheckBox* Check1;
+    QCheckBox* Check2;
     CommandButton* Command1;
     CommandButton* Command2;
     CommandButton* Command3;
@@ -66,16 +63,20 @@ public:
     StepTimer* Timer1;
 
 private:
-    void buildGrids();
+    Frame* makeFrame(int number, const QString& caption, QRect geometry);
+    CommandButton* makeButton(int number, const QString& caption);
+    std::array<TextBox*, GridSize> makeGrid(
+        const QString& name, Frame* frame, const std::array<int, GridRows>& rowTops, const QFont& font);
     void buildSettings();
-    void setTabOrder();
+    void chainTabOrder();
 
     void Combo2_Change();
-    void Combo2_LostFocus();
+    bool Combo2_LostFocus();
     void Check1_Click();
     void Check2_Click();
 
     WindowCues cues_;
+    ClickGuard clickGuard_;
 };
 
 } // namespace tavrino

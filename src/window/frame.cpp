@@ -32,11 +32,11 @@ void Frame::paintEvent(QPaintEvent*)
     painter.drawRect(box.adjusted(1, 1, 0, 0));
 
     const int textLeft = 8;
-    const int textWidth = metrics.horizontalAdvance(caption());
+    const int textWidth = metrics.horizontalAdvance(title());
     const QRect textRect(textLeft, 0, textWidth + 4, metrics.height());
     painter.fillRect(textRect, palette().color(QPalette::Window));
     painter.setPen(captionColor());
-    painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption());
+    painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title());
 }
 
 } // namespace tavrino

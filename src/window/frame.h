@@ -13,7 +13,6 @@ class Frame : public QGroupBox {
 public:
     explicit Frame(const QString& caption, QWidget* parent = nullptr);
 
-    QString caption() const { return title(); }
     // The active title bar's colour, made readable on the window's background where the desktop's pair is not.
     QColor captionColor() const;
 

@@ -47,7 +47,7 @@ void StepTimer::restart()
 void StepTimer::tick()
 {
     inTick_ = true;
-    emit timer();
+    emit timeout();
     inTick_ = false;
     if (!isRunning()) {
         clock_.cancelWake();

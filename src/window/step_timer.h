@@ -24,7 +24,7 @@ public:
     bool isRunning() const { return enabled_ && interval_ > 0; }
 
 signals:
-    void timer();
+    void timeout();
 
 private:
     void restart();

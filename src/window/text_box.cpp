@@ -15,7 +15,6 @@ TextBox::TextBox(QWidget* parent) : LineEdit(parent)
     // A text box has no length limit of its own.
     setMaxLength(std::numeric_limits<int>::max());
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    connect(this, &LineEdit::changed, this, &TextBox::change);
 }
 
 void TextBox::setBackColor(ColorValue color)
@@ -77,14 +76,9 @@ void TextBox::setSelLength(int length)
     setSelection(cursorPosition(), length);
 }
 
-void TextBox::SetFocus()
-{
-    setFocus(Qt::OtherFocusReason);
-}
-
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
-    emit keyDown(virtualKeyCode(*event), event->modifiers());
+    emit keyPressed(virtualKeyCode(*event), event->modifiers());
     const bool focusLeft = !hasFocus();
     LineEdit::keyPressEvent(event);
     // The key has acted here all the same; a box the focus has left keeps no selection from it.

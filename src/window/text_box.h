@@ -7,17 +7,15 @@
 
 namespace tavrino {
 
-// A single-line text box. Setting its text from code raises change() before the setter returns.
-// A locked box refuses the user's edits but still takes the focus, raises keyDown() and takes text from code.
+// A single-line text box. Setting its text from code raises changed() before the setter returns.
+// A read-only (locked) box refuses the user's edits but still takes the focus, raises keyPressed() and
+// takes text from code.
 class TextBox : public LineEdit {
     Q_OBJECT
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
 
-    QString Text() const { return text(); }
-    void setLocked(bool locked) { setReadOnly(locked); }
-    bool isLocked() const { return isReadOnly(); }
     void setBackColor(ColorValue color);
     void setForeColor(ColorValue color);
     ColorValue backColor() const { return backColor_; }
@@ -27,14 +25,12 @@ public:
     void setSelStart(int position);
     // Selects that many characters from the caret.
     void setSelLength(int length);
-    void SetFocus();
     // What a screen reader says of the box beside its name.
     void setDescription(const QString& description) { setAccessibleDescription(description); }
 
 signals:
-    void change();
     // Raised before the key acts on the box; the key then acts here, wherever the handler put the focus.
-    void keyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    void keyPressed(int keyCode, Qt::KeyboardModifiers modifiers);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -82,8 +82,8 @@ void drive(const QString& phase, Form1& form, Exercise& exercise)
         whenReady([&] { return isShowing(form) && exercise.ShowStep >= 2 && (closeWindow(&form), true); },
             "the display never ran");
     } else if (phase == QLatin1String("answering")) {
-        form.Combo1->setListIndex(1);
-        form.Combo3->setListIndex(0);
+        form.Combo1->setCurrentIndex(1);
+        form.Combo3->setCurrentIndex(0);
         typeInto(form.Combo2->lineEdit(), QStringLiteral("0.1"));
         click(form.Command1);
         whenReady([&] {

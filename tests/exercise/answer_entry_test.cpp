@@ -59,11 +59,11 @@ private slots:
             typeText(answer.left(digits - 1));
             QCOMPARE(focused(), f.form->Text2[i]);
             typeText(answer.right(1));
-            QCOMPARE(f.form->Text2[i]->Text(), answer);
+            QCOMPARE(f.form->Text2[i]->text(), answer);
         }
         QCOMPARE(focused(), f.form->Command3);
         for (int i = 0; i < GridSize; ++i)
-            QCOMPARE(f.form->Text2[i]->isLocked(), i >= groups);
+            QCOMPARE(f.form->Text2[i]->isReadOnly(), i >= groups);
         QCOMPARE(f.messages, QStringList());
     }
 
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(f.form->Text2[0]->selectedText(), QStringLiteral("123"));
 
         keys.simulate(f.form->Text2[0]);
-        QCOMPARE(f.form->Text2[0]->Text(), text);
+        QCOMPARE(f.form->Text2[0]->text(), text);
         QCOMPARE(focused(), movesOn ? f.form->Text2[1] : f.form->Text2[0]);
     }
 
@@ -137,9 +137,9 @@ private slots:
             pasteText(input);
         else
             typeText(input);
-        QCOMPARE(f.form->Text2[0]->Text(), text);
+        QCOMPARE(f.form->Text2[0]->text(), text);
         QCOMPARE(focused(), movesOn ? f.form->Text2[1] : f.form->Text2[0]);
-        QVERIFY(!f.form->Text2[1]->isLocked());
+        QVERIFY(!f.form->Text2[1]->isReadOnly());
     }
 
     void longTextIsCutInOneStep_data()
@@ -160,7 +160,7 @@ private slots:
         longText.reserve(length);
         while (longText.size() < length)
             longText += QStringLiteral("0123456789");
-        QSignalSpy changes(f.form->Text2[0], &TextBox::change);
+        QSignalSpy changes(f.form->Text2[0], &TextBox::changed);
         if (pasted) {
             pasteText(longText);
         } else {
@@ -169,7 +169,7 @@ private slots:
             QApplication::sendEvent(f.form->Text2[0], &commit);
         }
         // An input method's edit is handled once its event has returned to the event loop.
-        QTRY_COMPARE(f.form->Text2[0]->Text(), QStringLiteral("0123"));
+        QTRY_COMPARE(f.form->Text2[0]->text(), QStringLiteral("0123"));
         QCOMPARE(focused(), f.form->Text2[1]);
         // The edit itself and at most one cut: no change per surplus character.
         QVERIFY2(changes.count() <= 2, qPrintable(QString::number(changes.count())));
@@ -238,14 +238,14 @@ private slots:
         const auto& boxes = gridNamed(*f.form, grid);
         boxes[from]->setText(QStringLiteral("src"));
         boxes[to]->setText(targetText);
-        boxes[from]->SetFocus();
+        boxes[from]->setFocus();
         pressKey(key, modifiers);
 
         QCOMPARE(focused(), boxes[to]);
         QCOMPARE(boxes[to]->selectedText(), targetText);
         QCOMPARE(boxes[to]->selectionStart(), targetText.isEmpty() ? -1 : 0);
-        QCOMPARE(boxes[from]->Text(), QStringLiteral("src"));
-        QCOMPARE(boxes[to]->Text(), targetText);
+        QCOMPARE(boxes[from]->text(), QStringLiteral("src"));
+        QCOMPARE(boxes[to]->text(), targetText);
     }
 
     void arrowsReachLockedBoxesWhileAnswering()
@@ -255,7 +255,7 @@ private slots:
         pressKey(Qt::Key_Up);
         QCOMPARE(focused(), f.form->Text2[40]);
         typeText(QStringLiteral("12"));
-        QCOMPARE(f.form->Text2[40]->Text(), QString());
+        QCOMPARE(f.form->Text2[40]->text(), QString());
         QCOMPARE(focused(), f.form->Text2[40]);
         pressKey(Qt::Key_Down);
         QCOMPARE(focused(), f.form->Text2[0]);
@@ -308,7 +308,7 @@ private slots:
         if (answering)
             startAnswering(f, 5, 2);
         f.setSound(sound);
-        gridNamed(*f.form, grid)[box]->SetFocus();
+        gridNamed(*f.form, grid)[box]->setFocus();
         f.output.played.clear();
         pressKey(key, modifiers, QTest::keyToAscii(key) ? QString(QChar(QTest::keyToAscii(key))) : QString());
         QCOMPARE(f.output.played, std::vector<int>(sound ? std::size_t(keyDowns) : 0u, CueKeyPress));
@@ -321,7 +321,7 @@ private slots:
         f.setSound(true);
         QStringList seen;
         f.output.duringPlay = [&](int) {
-            seen << QStringLiteral("%1 in %2").arg(f.form->Text2[0]->Text(), focused()->objectName());
+            seen << QStringLiteral("%1 in %2").arg(f.form->Text2[0]->text(), focused()->objectName());
         };
         typeText(QStringLiteral("7"));
         pressKey(Qt::Key_Up);

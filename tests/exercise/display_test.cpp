@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 
 #include "colors.h"
+#include "status_texts.h"
 
 #include <QSignalSpy>
 
@@ -27,7 +28,7 @@ QStringList displayed(const Form1& form)
 {
     QStringList texts;
     for (const TextBox* box : form.Text1)
-        texts << box->Text();
+        texts << box->text();
     return texts;
 }
 
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(f.exercise->IntervalSeconds, 0.3f);
         QCOMPARE(double(f.exercise->IntervalSeconds), 0.30000001192092896);
         QCOMPARE(f.exercise->ShowStep, 0);
-        QCOMPARE(f.form->Text3->Text(), ShowingText);
+        QCOMPARE(f.form->Text3->text(), ShowingText);
         QVERIFY(!f.form->Command1->isEnabled());
         QVERIFY(f.form->Command2->isEnabled());
         QCOMPARE(QApplication::focusWidget(), f.form->Command2);
@@ -109,20 +110,20 @@ private slots:
             QCOMPARE(int(f.exercise->ShowStep), tick == n + 2 ? 0 : tick);
             QCOMPARE(f.form->Timer1->interval(), stepMs);
             for (const TextBox* box : f.form->Text1)
-                QVERIFY(box->isLocked());
+                QVERIFY(box->isReadOnly());
         }
 
         QVERIFY(!f.form->Timer1->isRunning());
         QVERIFY(!f.form->Command2->isEnabled());
         QVERIFY(f.form->Command3->isEnabled() && f.form->Command4->isEnabled());
-        QCOMPARE(f.form->Text3->Text(), AnsweringText);
+        QCOMPARE(f.form->Text3->text(), AnsweringText);
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[0]);
         for (int i = 0; i < 50; ++i) {
             const TextBox* answer = f.form->Text2[i];
-            QCOMPARE(answer->isLocked(), i >= n);
+            QCOMPARE(answer->isReadOnly(), i >= n);
             QCOMPARE(answer->backColor(), i < n ? WhiteColor : ButtonFaceColor);
             QCOMPARE(answer->foreColor(), WindowTextColor);
-            QVERIFY(answer->Text().isEmpty());
+            QVERIFY(answer->text().isEmpty());
         }
     }
 
@@ -152,9 +153,9 @@ private slots:
         QVERIFY(!f.form->Command2->isEnabled() && !f.form->Command3->isEnabled() && !f.form->Command4->isEnabled());
         QVERIFY(f.form->Combo1->isEnabled() && f.form->Combo2->isEnabled() && f.form->Combo3->isEnabled()
             && f.form->Check1->isEnabled());
-        QCOMPARE(f.form->Text3->Text(), Form1::readyText());
+        QCOMPARE(f.form->Text3->text(), readyText());
         for (const TextBox* answer : f.form->Text2)
-            QVERIFY(answer->isLocked() && answer->backColor() == ButtonFaceColor);
+            QVERIFY(answer->isReadOnly() && answer->backColor() == ButtonFaceColor);
         f.clock.advanceMs(60000);
         QCOMPARE(displayed(*f.form), QStringList(QVector<QString>(50)));
 
@@ -163,7 +164,7 @@ private slots:
         QCOMPARE(f.form->Timer1->interval(), 1);
         f.tick();
         QCOMPARE(f.exercise->ShowStep, 1);
-        QCOMPARE(f.form->Text1[0]->Text(), f.exercise->Numbers[0]);
+        QCOMPARE(f.form->Text1[0]->text(), f.exercise->Numbers[0]);
     }
 
     void fewerNumbersAfterMore()
@@ -184,8 +185,8 @@ private slots:
         for (int i = 5; i < 50; ++i)
             QCOMPARE(f.exercise->Numbers[i], first[i]);
         for (int i = 0; i < 50; ++i) {
-            QVERIFY(f.form->Text1[i]->Text().isEmpty() && f.form->Text2[i]->Text().isEmpty());
-            QVERIFY(f.form->Text1[i]->isLocked() && f.form->Text2[i]->isLocked());
+            QVERIFY(f.form->Text1[i]->text().isEmpty() && f.form->Text2[i]->text().isEmpty());
+            QVERIFY(f.form->Text1[i]->isReadOnly() && f.form->Text2[i]->isReadOnly());
             QCOMPARE(f.form->Text2[i]->backColor(), ButtonFaceColor);
         }
     }
@@ -300,7 +301,7 @@ private slots:
         f.clickShow();
         QVERIFY(f.form->Check2->isEnabled());
         QTest::mouseClick(f.form->Check2, Qt::LeftButton, {}, QPoint(5, 8));
-        QCOMPARE(f.form->Check2->Value(), 0);
+        QVERIFY(!f.form->Check2->isChecked());
         f.output.played.clear();
         QTest::mouseClick(f.form->Command2, Qt::LeftButton);
         QCOMPARE(f.output.played.size(), 0u);

@@ -65,7 +65,7 @@ private slots:
             longest = std::max(longest, int(text.size()));
         });
         pasteWith(how, f.form->Text2[0]);
-        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("123"));
+        QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("123"));
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
         QVERIFY(changes <= 2);
         QCOMPARE(longest, 4); // never more than one surplus character in the box
@@ -79,7 +79,7 @@ private slots:
         f.form->Text2[0]->setCursorPosition(1);
         QGuiApplication::clipboard()->setText(QString(5000, u'x'));
         QTest::keySequence(f.form->Text2[0], QKeySequence::Paste);
-        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("1xx"));
+        QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("1xx"));
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
     }
 
@@ -93,8 +93,8 @@ private slots:
         QTest::keyClicks(f.form->Text2[0], QStringLiteral("7"));
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[0]);
         QTest::keySequence(f.form->Text2[0], QKeySequence::Paste);
-        QCOMPARE(f.form->Text2[0]->Text(), QStringLiteral("71"));
-        for (QChar c : f.form->Text2[0]->Text())
+        QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("71"));
+        for (QChar c : f.form->Text2[0]->text())
             QVERIFY(!c.isSurrogate());
     }
 
@@ -148,9 +148,9 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
         f.form->Text2[7]->setFocus();
         QTest::keySequence(f.form->Text2[7], QKeySequence::Paste);
-        QVERIFY(f.form->Text2[7]->Text().isEmpty());
+        QVERIFY(f.form->Text2[7]->text().isEmpty());
         QTest::keySequence(f.form->Text1[0], QKeySequence::Paste);
-        QVERIFY(f.form->Text1[0]->Text().isEmpty());
+        QVERIFY(f.form->Text1[0]->text().isEmpty());
     }
 };
 

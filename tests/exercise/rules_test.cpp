@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "key_codes.h"
+#include "grid.h"
+#include "status_texts.h"
 #include "rules.h"
 
 #include <QTest>

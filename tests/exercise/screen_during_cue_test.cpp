@@ -60,7 +60,7 @@ private slots:
             << std::function<bool(Form1&)>([](Form1& form) { return form.Text2[1]->foreColor() == RedColor; });
         QTest::newRow("surrender: the numbers shown again")
             << std::function<void(FormFixture&)>(wrong) << click(&Form1::Command4) << int(CueSurrender)
-            << std::function<bool(Form1&)>([](Form1& form) { return form.Text1[2]->Text() == QStringLiteral("12"); });
+            << std::function<bool(Form1&)>([](Form1& form) { return form.Text1[2]->text() == QStringLiteral("12"); });
     }
 
     void screenShowsTheHandlerBeforeTheCue()

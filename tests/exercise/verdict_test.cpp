@@ -71,8 +71,8 @@ void verifyUntouchedFrom(const Form1& form, int first)
 {
     for (int i = first; i < GridSize; ++i) {
         for (const TextBox* box : {form.Text1[i], form.Text2[i]}) {
-            QCOMPARE(box->Text(), QString());
-            QVERIFY(box->isLocked());
+            QCOMPARE(box->text(), QString());
+            QVERIFY(box->isReadOnly());
             QCOMPARE(box->backColor(), ButtonFaceColor);
             QCOMPARE(box->foreColor(), WindowTextColor);
         }
@@ -137,23 +137,23 @@ private slots:
         f.output.played.clear();
         QStringList duringCue;
         f.output.duringPlay = [&](int) {
-            duringCue << f.form->Text3->Text();
+            duringCue << f.form->Text3->text();
             QCOMPARE(settingsEnabled(*f.form), QList<bool>(4, false));
         };
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
 
         QCOMPARE(f.output.played, cue ? std::vector<int>{cue} : std::vector<int>{});
         QCOMPARE(duringCue, cue ? QStringList{status} : QStringList{});
-        QCOMPARE(f.form->Text3->Text(), status);
+        QCOMPARE(f.form->Text3->text(), status);
         const int n = int(numbers.size());
         for (int i = 0; i < n; ++i) {
-            QCOMPARE(f.form->Text1[i]->Text(), numbers[i]);
-            QVERIFY(f.form->Text1[i]->isLocked());
+            QCOMPARE(f.form->Text1[i]->text(), numbers[i]);
+            QVERIFY(f.form->Text1[i]->isReadOnly());
             const TextBox* answer = f.form->Text2[i];
-            QCOMPARE(answer->Text(), answers[i]);
+            QCOMPARE(answer->text(), answers[i]);
             QCOMPARE(answer->foreColor(), marks[i] == u'+' ? GreenColor : RedColor);
             QCOMPARE(answer->backColor(), WhiteColor);
-            QVERIFY(answer->isLocked());
+            QVERIFY(answer->isReadOnly());
         }
         verifyUntouchedFrom(*f.form, n);
         verifyReady(*f.form);
@@ -181,11 +181,11 @@ private slots:
         // A box keeps at most DigitCount characters; widen it so the padded answer reaches the verdict whole.
         f.exercise->DigitCount = std::int16_t(answer.size());
         typeText(answer);
-        QCOMPARE(f.form->Text2[0]->Text(), answer);
+        QCOMPARE(f.form->Text2[0]->text(), answer);
         QCOMPARE(QApplication::focusWidget(), f.form->Command3);
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
         QCOMPARE(f.form->Text2[0]->foreColor(), right ? GreenColor : RedColor);
-        QCOMPARE(f.form->Text3->Text(), right ? AllRight : NoneRight);
+        QCOMPARE(f.form->Text3->text(), right ? AllRight : NoneRight);
     }
 
     void surrender_data()
@@ -207,7 +207,7 @@ private slots:
         int checkedDuringCue = 0;
         f.output.duringPlay = [&](int) {
             // Everything else is done before the cue sounds.
-            QCOMPARE(f.form->Text3->Text(), Surrendered);
+            QCOMPARE(f.form->Text3->text(), Surrendered);
             QCOMPARE(f.form->Text2[4]->backColor(), ButtonFaceColor);
             verifyReady(*f.form);
             ++checkedDuringCue;
@@ -216,15 +216,15 @@ private slots:
 
         QCOMPARE(f.output.played, sound ? std::vector<int>{CueSurrender} : std::vector<int>{});
         QCOMPARE(checkedDuringCue, sound ? 1 : 0);
-        QCOMPARE(f.form->Text3->Text(), Surrendered);
+        QCOMPARE(f.form->Text3->text(), Surrendered);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(f.form->Text1[i]->Text(), numbers[i]);
-            QVERIFY(f.form->Text1[i]->isLocked());
+            QCOMPARE(f.form->Text1[i]->text(), numbers[i]);
+            QVERIFY(f.form->Text1[i]->isReadOnly());
             const TextBox* answer = f.form->Text2[i];
-            QCOMPARE(answer->Text(), QString());
+            QCOMPARE(answer->text(), QString());
             QCOMPARE(answer->backColor(), ButtonFaceColor);
             QCOMPARE(answer->foreColor(), WindowTextColor);
-            QVERIFY(answer->isLocked());
+            QVERIFY(answer->isReadOnly());
         }
         verifyUntouchedFrom(*f.form, 5);
         verifyReady(*f.form);
@@ -245,31 +245,31 @@ private slots:
         startAnswering(f, first);
         typeAnswers(f, first);
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
-        QCOMPARE(f.form->Text3->Text(), AllRight);
+        QCOMPARE(f.form->Text3->text(), AllRight);
 
         // All wrong, and the answer boxes start again white, unlocked and in window text.
         const QStringList second{"1", "0", "1"};
         startAnswering(f, second, true);
         for (int i = 0; i < 50; ++i) {
             QCOMPARE(f.form->Text2[i]->foreColor(), WindowTextColor);
-            QCOMPARE(f.form->Text2[i]->Text(), QString());
-            QCOMPARE(f.form->Text2[i]->isLocked(), i >= 3);
+            QCOMPARE(f.form->Text2[i]->text(), QString());
+            QCOMPARE(f.form->Text2[i]->isReadOnly(), i >= 3);
         }
         typeAnswers(f, {"0", "1", "0"});
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
-        QCOMPARE(f.form->Text3->Text(), NoneRight);
+        QCOMPARE(f.form->Text3->text(), NoneRight);
 
         const QStringList third{"0123", "4567", "8901"};
         startAnswering(f, third);
         typeAnswers(f, {"0123", "4567", "8910"});
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
-        QCOMPARE(f.form->Text3->Text(), QStringLiteral("这次你记对了2个，记错了1个，请继续努力！"));
+        QCOMPARE(f.form->Text3->text(), QStringLiteral("这次你记对了2个，记错了1个，请继续努力！"));
 
         const QStringList fourth{"5", "6", "7", "8"};
         startAnswering(f, fourth);
         typeAnswers(f, {"5"});
         QTest::mouseClick(f.form->Command4, Qt::LeftButton);
-        QCOMPARE(f.form->Text3->Text(), Surrendered);
+        QCOMPARE(f.form->Text3->text(), Surrendered);
 
         // Numbers beyond this exercise still hold the first one's, and are never shown.
         const QStringList fifth{"42", "17"};
@@ -277,9 +277,9 @@ private slots:
         QCOMPARE(f.exercise->Numbers[49], first[49]);
         typeAnswers(f, fifth);
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
-        QCOMPARE(f.form->Text3->Text(), AllRight);
-        QCOMPARE(f.form->Text1[0]->Text(), QStringLiteral("42"));
-        QCOMPARE(f.form->Text1[1]->Text(), QStringLiteral("17"));
+        QCOMPARE(f.form->Text3->text(), AllRight);
+        QCOMPARE(f.form->Text1[0]->text(), QStringLiteral("42"));
+        QCOMPARE(f.form->Text1[1]->text(), QStringLiteral("17"));
         verifyUntouchedFrom(*f.form, 2);
         verifyReady(*f.form);
 

@@ -40,7 +40,7 @@ enum class Fault { FolderMissing, SizeLimitHalfWay, ServerHangsUp };
 Wave cueWave(int id, QByteArray& image)
 {
     image = loadResource("WAVE", id);
-    return parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())}).value();
+    return parseWave(image).value();
 }
 
 // A sound server that takes every connection and drops it at once.
@@ -310,7 +310,7 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         phases << (QTest::qWaitForWindowActive(&form) ? phaseOf(form) : QStringLiteral("window not active"));
         QTest::mouseClick(form.Check1, Qt::LeftButton);
         QTest::mouseClick(form.Check1, Qt::LeftButton);
-        form.Combo1->setListIndex(1);
+        form.Combo1->setCurrentIndex(1);
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         phases << phaseOf(form);
         while (form.Timer1->isRunning())
@@ -318,14 +318,14 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         phases << phaseOf(form);
         QTest::keyClicks(form.Text2[0], QStringLiteral("12"));
         QTest::keyClicks(form.Text2[1], QStringLiteral("34"));
-        phases << QStringLiteral("%1 %2 %3").arg(form.Text2[0]->Text(), form.Text2[1]->Text(),
+        phases << QStringLiteral("%1 %2 %3").arg(form.Text2[0]->text(), form.Text2[1]->text(),
             QApplication::focusWidget() == form.Command3 ? QStringLiteral("确认输入") : QStringLiteral("elsewhere"));
 
         fake.back = true;
         if (fault)
             fault->comeBack();
         QTest::mouseClick(form.Command3, Qt::LeftButton);
-        phases << phaseOf(form) << form.Text3->Text();
+        phases << phaseOf(form) << form.Text3->text();
         printedByLibraries = captured.finish();
     }
 

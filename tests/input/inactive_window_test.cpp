@@ -28,7 +28,7 @@ private slots:
         interval->setFocus();
         interval->selectAll();
         QTest::keyClicks(interval, QStringLiteral("20"));
-        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("20"));
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("20"));
 
         QWidget other;
         other.setWindowTitle(QStringLiteral("another program"));
@@ -43,7 +43,7 @@ private slots:
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
             QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE(f.messages, QStringList{QStringLiteral("时间限制为0.1-10秒之间！")});
-        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("1"));
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
         QVERIFY(!f.form->Timer1->isRunning());
         QVERIFY(f.form->Command1->isEnabled());
     }

@@ -137,9 +137,9 @@ private slots:
 
         QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n"), QStringLiteral("space")}));
         QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
-        QTRY_COMPARE(f->form->Combo2->Text(), QStringLiteral("1"));
+        QTRY_COMPARE(f->form->Combo2->currentText(), QStringLiteral("1"));
         QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("5")}));
-        QTRY_COMPARE(f->form->Combo2->Text(), QStringLiteral("15"));
+        QTRY_COMPARE(f->form->Combo2->currentText(), QStringLiteral("15"));
         QCOMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
     }
 };

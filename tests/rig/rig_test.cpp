@@ -117,7 +117,7 @@ void RigTest::cuePlaysWholeAndBlocksForItsDuration()
     QFETCH(int, id);
     const QByteArray image = loadResource("WAVE", id);
     const std::optional<Wave> wave
-        = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+        = parseWave(image);
     QVERIFY(wave);
     const double durationMs = wave->durationSeconds() * 1000;
 

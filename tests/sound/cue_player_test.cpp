@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cue_player.h"
-#include "play_image.h"
 #include "sound_output.h"
 #include "wave.h"
 #include "wave_image.h"
@@ -33,7 +32,7 @@ public:
 
 std::optional<Wave> parse(const QByteArray& image)
 {
-    return parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+    return parseWave(image);
 }
 
 } // namespace
@@ -123,7 +122,7 @@ void CuePlayerTest::playImage()
     QFETCH(bool, plays);
 
     RecordingOutput output;
-    tavrino::playImage(output, image);
+    output.playImage(image);
     QCOMPARE(output.played.size(), plays ? 1u : 0u);
 }
 

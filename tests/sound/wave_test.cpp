@@ -10,15 +10,6 @@
 using namespace tavrino;
 using namespace tavrino::test;
 
-namespace {
-
-std::span<const std::uint8_t> bytesOf(const QByteArray& a)
-{
-    return {reinterpret_cast<const std::uint8_t*>(a.constData()), std::size_t(a.size())};
-}
-
-} // namespace
-
 class WaveTest : public QObject {
     Q_OBJECT
 
@@ -93,27 +84,27 @@ void WaveTest::parse()
     QFETCH(QByteArray, image);
     QFETCH(bool, valid);
 
-    const std::optional<Wave> wave = parseWave(bytesOf(image));
+    const std::optional<Wave> wave = parseWave(image);
     QCOMPARE(wave.has_value(), valid);
     if (!valid)
         return;
     QTEST(wave->sampleRate, "rate");
     QTEST(int(wave->bitsPerSample), "bits");
     QFETCH(QByteArray, samples);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(wave->samples.data()), qsizetype(wave->samples.size())), samples);
+    const auto* first = reinterpret_cast<const char*>(wave->samples.data());
+    QCOMPARE(QByteArray(first, qsizetype(wave->samples.size())), samples);
     // The samples are a view into the image, not a copy.
     if (!samples.isEmpty())
-        QVERIFY(wave->samples.data() >= bytesOf(image).data()
-            && wave->samples.data() + wave->samples.size() <= bytesOf(image).data() + image.size());
+        QVERIFY(first >= image.constData() && first + wave->samples.size() <= image.constData() + image.size());
 }
 
 void WaveTest::everyTruncationIsRefused()
 {
     const QByteArray whole = riff(chunk("LIST", "INFOabc") + Fmt().bits(16).bytes() + chunk("data", QByteArray(10, '\x11')));
-    QVERIFY(parseWave(bytesOf(whole)));
+    QVERIFY(parseWave(whole));
     for (qsizetype n = 0; n < whole.size(); ++n) {
         // An exactly sized copy, so a read past the end is a read outside the allocation.
-        const auto copy = std::make_unique<std::uint8_t[]>(std::size_t(n));
+        const auto copy = std::make_unique<char[]>(std::size_t(n));
         std::memcpy(copy.get(), whole.constData(), std::size_t(n));
         QVERIFY2(!parseWave({copy.get(), std::size_t(n)}), qPrintable(QString::number(n)));
     }

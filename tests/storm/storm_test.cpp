@@ -110,12 +110,12 @@ public:
             return QStringLiteral("printed: %1").arg(printed().join(QLatin1Char('\n')));
 
         if (phase != Phase::Ready) {
-            base_ = w.Check1->Value() == 1 ? 2 : 10;
-            if (e.GroupCount != w.Combo1->Text().toInt() || e.DigitCount != w.Combo3->Text().toInt()
-                || e.IntervalSeconds != readIntervalFloat(w.Combo2->Text()))
+            base_ = w.Check1->isChecked() ? 2 : 10;
+            if (e.GroupCount != w.Combo1->currentText().toInt() || e.DigitCount != w.Combo3->currentText().toInt()
+                || e.IntervalSeconds != readIntervalFloat(w.Combo2->currentText()))
                 return QStringLiteral("members %1/%2/%3 differ from the settings %4/%5/%6")
                     .arg(e.GroupCount).arg(e.DigitCount).arg(double(e.IntervalSeconds))
-                    .arg(w.Combo1->Text(), w.Combo3->Text(), w.Combo2->Text());
+                    .arg(w.Combo1->currentText(), w.Combo3->currentText(), w.Combo2->currentText());
         }
         if (e.GroupCount != 0) {
             if (e.GroupCount < 1 || e.GroupCount > GridSize || e.DigitCount < 1 || e.DigitCount > 4
@@ -134,24 +134,24 @@ public:
         for (int i = 0; i < GridSize; ++i) {
             const TextBox* display = w.Text1[i];
             const TextBox* answer = w.Text2[i];
-            if (!display->isLocked())
+            if (!display->isReadOnly())
                 return QStringLiteral("display box %1 is open").arg(i);
             if (i >= e.GroupCount) {
                 for (const TextBox* box : {display, answer})
-                    if (!box->isLocked() || box->backColor() != ButtonFaceColor || !box->Text().isEmpty())
+                    if (!box->isReadOnly() || box->backColor() != ButtonFaceColor || !box->text().isEmpty())
                         return QStringLiteral("%1 beyond the exercise is not empty, locked and grey").arg(box->objectName());
                 continue;
             }
-            if (phase == Phase::Showing && display->Text() != shownNumber(i))
-                return QStringLiteral("display box %1 shows \"%2\" at step %3").arg(i).arg(display->Text()).arg(e.ShowStep);
+            if (phase == Phase::Showing && display->text() != shownNumber(i))
+                return QStringLiteral("display box %1 shows \"%2\" at step %3").arg(i).arg(display->text()).arg(e.ShowStep);
             if (phase == Phase::Answering) {
-                if (!display->Text().isEmpty())
+                if (!display->text().isEmpty())
                     return QStringLiteral("display box %1 not empty while answering").arg(i);
-                if (answer->isLocked() || answer->backColor() != WhiteColor)
+                if (answer->isReadOnly() || answer->backColor() != WhiteColor)
                     return QStringLiteral("answer box %1 not open while answering").arg(i);
-                if (answer->Text().size() > e.DigitCount)
-                    return QStringLiteral("answer box %1 holds \"%2\", more than %3").arg(i).arg(answer->Text()).arg(e.DigitCount);
-            } else if (!answer->isLocked()) {
+                if (answer->text().size() > e.DigitCount)
+                    return QStringLiteral("answer box %1 holds \"%2\", more than %3").arg(i).arg(answer->text()).arg(e.DigitCount);
+            } else if (!answer->isReadOnly()) {
                 return QStringLiteral("answer box %1 open while %2").arg(i).arg(QLatin1String(phaseName(phase)));
             }
         }

@@ -87,7 +87,7 @@ inline int cueOf(const Wave& wave)
 {
     for (int id = CueStart; id <= CuePerfect; ++id) {
         const QByteArray image = loadResource("WAVE", id);
-        const auto parsed = parseWave({reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())});
+        const auto parsed = parseWave(image);
         if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
             && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
             return id;

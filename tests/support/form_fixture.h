@@ -42,15 +42,15 @@ struct FormFixture {
     }
     ~FormFixture() { MessageBox::setAnswerer({}); }
 
-    void setSound(bool on) { form->Check2->setValue(on ? 1 : 0); }
+    void setSound(bool on) { form->Check2->setChecked(on); }
 
     // Picks the settings in the lists as the user would; the interval text is typed into the input.
     void settings(int groups, int digits, const QString& interval = QStringLiteral("1"), bool binary = false)
     {
-        form->Combo1->setListIndex(groups - 1);
-        form->Combo3->setListIndex(digits - 1);
+        form->Combo1->setCurrentIndex(groups - 1);
+        form->Combo3->setCurrentIndex(digits - 1);
         form->Combo2->setText(interval);
-        form->Check1->setValue(binary ? 1 : 0);
+        form->Check1->setChecked(binary);
     }
 
     // Clicks "显示数字" and lets the display run through to the answer grid.

@@ -58,7 +58,7 @@ QList<Pair> pairsOf(const Form1& form)
     }
     box(QStringLiteral("status line"), form.Text3);
     for (const Frame* frame : {form.Frame1, form.Frame2, form.Frame3, form.Frame4, form.Frame5, form.Frame6, form.Frame7})
-        pairs.push_back({frame->caption(), frame->captionColor(), frame->palette().color(QPalette::Window)});
+        pairs.push_back({frame->title(), frame->captionColor(), frame->palette().color(QPalette::Window)});
     return pairs;
 }
 

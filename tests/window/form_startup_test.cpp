@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "colors.h"
+#include "status_texts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -25,7 +26,7 @@ private slots:
         output.duringPlay = [&](int cue) {
             seen << QStringLiteral("%1 visible=%2 command2=%3").arg(cue).arg(form.isVisible()).arg(form.Command2->isEnabled());
         };
-        form.Check2->setValue(0); // the welcome cue does not ask
+        form.Check2->setChecked(false); // the welcome cue does not ask
         form.open();
         QCOMPARE(seen, QStringList{QStringLiteral("103 visible=0 command2=1")});
         QVERIFY(form.isVisible());
@@ -35,26 +36,26 @@ private slots:
     {
         FormFixture f;
         const Form1& w = *f.form;
-        QCOMPARE(w.Combo1->Text(), QStringLiteral("50"));
-        QCOMPARE(w.Combo2->Text(), QStringLiteral("1"));
-        QCOMPARE(w.Combo3->Text(), QStringLiteral("2"));
+        QCOMPARE(w.Combo1->currentText(), QStringLiteral("50"));
+        QCOMPARE(w.Combo2->currentText(), QStringLiteral("1"));
+        QCOMPARE(w.Combo3->currentText(), QStringLiteral("2"));
         QCOMPARE(w.Combo1->count(), 50);
         QCOMPARE(w.Combo3->count(), 4);
         QCOMPARE(w.Combo2->count(), 17);
         QVERIFY(!w.Combo1->isEditable() && !w.Combo3->isEditable() && w.Combo2->isEditable());
-        QCOMPARE(w.Check1->Value(), 0);
-        QCOMPARE(w.Check2->Value(), 1);
+        QVERIFY(!w.Check1->isChecked());
+        QVERIFY(w.Check2->isChecked());
         QVERIFY(w.Command1->isEnabled());
         QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled() && !w.Command4->isEnabled());
         QVERIFY(!w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 0);
-        QCOMPARE(w.Text3->Text(), Form1::readyText());
-        QCOMPARE(Form1::readyText().size(), 20);
+        QCOMPARE(w.Text3->text(), readyText());
+        QCOMPARE(readyText().size(), 20);
         QCOMPARE(QApplication::focusWidget(), w.Combo3);
         for (int i = 0; i < GridSize; ++i) {
             for (const TextBox* box : {w.Text1[i], w.Text2[i]}) {
-                QVERIFY(box->Text().isEmpty());
-                QVERIFY(box->isLocked());
+                QVERIFY(box->text().isEmpty());
+                QVERIFY(box->isReadOnly());
                 QCOMPARE(box->backColor(), ButtonFaceColor);
                 QCOMPARE(box->font().pointSizeF(), 10.5);
                 QCOMPARE(box->font().weight(), QFont::Bold);
@@ -179,7 +180,7 @@ private slots:
         QWidget* control = controls.at(QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(control->geometry(), geometry);
         if (auto* frame = qobject_cast<Frame*>(control))
-            QCOMPARE(frame->caption(), name);
+            QCOMPARE(frame->title(), name);
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             QCOMPARE(button->text(), name);
     }
@@ -244,7 +245,7 @@ private slots:
         f.setSound(false);
         QTest::keyClick(f.form->Combo3, Qt::Key_Return);
         QVERIFY(f.form->Command1->isEnabled());
-        f.form->Command1->SetFocus();
+        f.form->Command1->setFocus();
         QTest::keyClick(f.form->Command1, Qt::Key_Return);
         QVERIFY(!f.form->Command1->isEnabled());
         QVERIFY(f.form->Command2->isEnabled());
@@ -255,7 +256,7 @@ private slots:
         FormFixture f;
         f.form->Text3->setFocus();
         QTest::keyClicks(f.form->Text3, QStringLiteral("abc"));
-        QVERIFY(f.form->Text3->Text().contains(QStringLiteral("abc")));
+        QVERIFY(f.form->Text3->text().contains(QStringLiteral("abc")));
         QVERIFY(f.form->Command1->isEnabled());
         QCOMPARE(f.messages, QStringList());
     }

@@ -20,6 +20,7 @@ const QString NotANumberMessage = QStringLiteral("请输入数字");
 const QString RangeMessage = QStringLiteral("时间限制为0.1-10秒之间！");
 
 enum class Outcome { Passes, NotANumber, OutOfRange };
+enum class Box { Binary, Sound };
 
 // Puts the focus into the interval input with a click, as the user would.
 void focusInterval(FormFixture& f)
@@ -106,12 +107,12 @@ private slots:
         QStringList textAtMessage;
         MessageBox::setAnswerer([&](const QString& message) {
             f.messages << message;
-            textAtMessage << f.form->Combo2->Text();
+            textAtMessage << f.form->Combo2->currentText();
         });
 
         enterInterval(f, text);
         QCOMPARE(f.messages, outcome == Outcome::NotANumber ? QStringList{NotANumberMessage} : QStringList{});
-        QCOMPARE(f.form->Combo2->Text(), outcome == Outcome::NotANumber ? QStringLiteral("1") : text);
+        QCOMPARE(f.form->Combo2->currentText(), outcome == Outcome::NotANumber ? QStringLiteral("1") : text);
 
         pressKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.form->Check1);
@@ -120,7 +121,7 @@ private slots:
                                                                 : QStringList{RangeMessage};
         QCOMPARE(f.messages, expected);
         QCOMPARE(textAtMessage, expected.isEmpty() ? QStringList{} : QStringList{text});
-        QCOMPARE(f.form->Combo2->Text(), outcome == Outcome::Passes ? text : QStringLiteral("1"));
+        QCOMPARE(f.form->Combo2->currentText(), outcome == Outcome::Passes ? text : QStringLiteral("1"));
 
         // Whatever the number test let through, the other two readings take as well.
         if (outcome != Outcome::NotANumber) {
@@ -158,7 +159,7 @@ private slots:
         f.form->Text3->setFocus();
         QLineEdit* input = f.form->Combo2->lineEdit();
         QVERIFY(dropText(input, QPoint(atFront ? 1 : input->width() - 2, input->height() / 2), dropped));
-        QCOMPARE(f.form->Combo2->Text(), text);
+        QCOMPARE(f.form->Combo2->currentText(), text);
         QCOMPARE(f.messages, onDrop);
         QCOMPARE(QApplication::focusWidget(), f.form->Text3);
 
@@ -168,12 +169,12 @@ private slots:
         QCOMPARE(f.form->Timer1->isRunning(), onShow.isEmpty());
         if (!onShow.isEmpty()) {
             // The click that met the message starts nothing; the next one starts with the "1" left behind.
-            QCOMPARE(f.form->Combo2->Text(), QStringLiteral("1"));
+            QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
             QVERIFY(f.form->Command1->isEnabled());
             f.clickShow();
             QVERIFY(f.form->Timer1->isRunning());
         }
-        QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(f.form->Combo2->Text()).value());
+        QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(f.form->Combo2->currentText()).value());
     }
 
     void typingCharacterByCharacter_data()
@@ -197,10 +198,10 @@ private slots:
         FormFixture f;
         focusInterval(f);
         selectAll();
-        QSignalSpy changes(f.form->Combo2, &ComboBox::change);
+        QSignalSpy changes(f.form->Combo2, &ComboBox::changed);
         typeText(keys);
         QCOMPARE(f.messages, whileTyping);
-        QCOMPARE(f.form->Combo2->Text(), typed);
+        QCOMPARE(f.form->Combo2->currentText(), typed);
         // One change per key, and one more for the "1" put back, which passes.
         QCOMPARE(changes.count(), int(keys.size() + whileTyping.size()));
         pressKey(Qt::Key_Tab);
@@ -225,7 +226,7 @@ private slots:
         focusInterval(f);
         selectAll();
         typeText(keys);
-        QCOMPARE(f.form->Combo2->Text(), typed);
+        QCOMPARE(f.form->Combo2->currentText(), typed);
         QCOMPARE(f.messages, QStringList(messages, NotANumberMessage));
         // After the last message too, the next key would replace what was put back.
         if (typed == QStringLiteral("1"))
@@ -285,7 +286,7 @@ private slots:
             pressKey(Qt::Key_Tab);
 
         QCOMPARE(f.messages, QStringList{RangeMessage});
-        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("1"));
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
         // The click that raised the message is spent on it: no exercise starts.
         QVERIFY(f.form->Command1->isEnabled());
         QVERIFY(!f.form->Timer1->isRunning());
@@ -308,7 +309,7 @@ private slots:
         typeText(QStringLiteral("20"));
         QVERIFY(pickListItem(f.form->Combo2, 10));
         QCOMPARE(f.messages, QStringList());
-        QCOMPARE(f.form->Combo2->Text(), QStringLiteral("2"));
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("2"));
         pressKey(Qt::Key_Tab);
         QCOMPARE(f.messages, QStringList());
     }
@@ -318,12 +319,12 @@ private slots:
         FormFixture f;
         f.setSound(false);
         ComboBox* combo = f.form->Combo2;
-        QSignalSpy changes(combo, &ComboBox::change);
+        QSignalSpy changes(combo, &ComboBox::changed);
         for (int k = 0; k < combo->count(); ++k) {
             const QString item = combo->itemText(k);
             focusInterval(f);
             QVERIFY2(pickListItem(combo, k), qPrintable(item));
-            QCOMPARE(combo->Text(), item);
+            QCOMPARE(combo->currentText(), item);
 
             // The click on 显示数字 runs the range test first; every item passes it and starts as its value.
             f.clickShow();
@@ -337,38 +338,38 @@ private slots:
 
     void checkBoxCues_data()
     {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("binaryBefore");
-        QTest::addColumn<int>("soundBefore");
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<bool>("binaryBefore");
+        QTest::addColumn<bool>("soundBefore");
         QTest::addColumn<bool>("showing");
         QTest::addColumn<bool>("switchCue");
-        QTest::newRow("ticking 启用音效") << "Check2" << 0 << 0 << false << true;
-        QTest::newRow("unticking 启用音效") << "Check2" << 0 << 1 << false << false;
-        QTest::newRow("ticking 启用音效 during the display") << "Check2" << 0 << 0 << true << true;
-        QTest::newRow("unticking 启用音效 during the display") << "Check2" << 0 << 1 << true << false;
-        QTest::newRow("ticking 二进制数, sound on") << "Check1" << 0 << 1 << false << true;
-        QTest::newRow("unticking 二进制数, sound on") << "Check1" << 1 << 1 << false << true;
-        QTest::newRow("ticking 二进制数, sound off") << "Check1" << 0 << 0 << false << false;
-        QTest::newRow("unticking 二进制数, sound off") << "Check1" << 1 << 0 << false << false;
+        QTest::newRow("ticking 启用音效") << Box::Sound << false << false << false << true;
+        QTest::newRow("unticking 启用音效") << Box::Sound << false << true << false << false;
+        QTest::newRow("ticking 启用音效 during the display") << Box::Sound << false << false << true << true;
+        QTest::newRow("unticking 启用音效 during the display") << Box::Sound << false << true << true << false;
+        QTest::newRow("ticking 二进制数, sound on") << Box::Binary << false << true << false << true;
+        QTest::newRow("unticking 二进制数, sound on") << Box::Binary << true << true << false << true;
+        QTest::newRow("ticking 二进制数, sound off") << Box::Binary << false << false << false << false;
+        QTest::newRow("unticking 二进制数, sound off") << Box::Binary << true << false << false << false;
     }
     void checkBoxCues()
     {
-        QFETCH(QString, box);
-        QFETCH(int, binaryBefore);
-        QFETCH(int, soundBefore);
+        QFETCH(Box, box);
+        QFETCH(bool, binaryBefore);
+        QFETCH(bool, soundBefore);
         QFETCH(bool, showing);
         QFETCH(bool, switchCue);
         FormFixture f;
-        f.form->Check1->setValue(binaryBefore);
+        f.form->Check1->setChecked(binaryBefore);
         f.setSound(false);
         if (showing)
             f.clickShow();
-        f.setSound(soundBefore == 1);
-        CheckBox* check = box == QLatin1String("Check1") ? f.form->Check1 : f.form->Check2;
-        const int before = check->Value();
+        f.setSound(soundBefore);
+        QCheckBox* check = box == Box::Binary ? f.form->Check1 : f.form->Check2;
+        const bool before = check->isChecked();
         f.output.played.clear();
         QTest::mouseClick(check, Qt::LeftButton);
-        QCOMPARE(check->Value(), 1 - before);
+        QCOMPARE(check->isChecked(), !before);
         QCOMPARE(f.output.played, switchCue ? std::vector<int>{CueSwitch} : std::vector<int>{});
         QCOMPARE(f.form->Timer1->isRunning(), showing);
     }

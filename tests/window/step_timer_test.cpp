@@ -16,9 +16,9 @@ class StepTimerTest : public QObject {
     static std::vector<double> ticks(ManualClock& clock, StepTimer& timer, double span)
     {
         std::vector<double> times;
-        QObject::connect(&timer, &StepTimer::timer, [&] { times.push_back(duration<double, std::milli>(clock.now()).count()); });
+        QObject::connect(&timer, &StepTimer::timeout, [&] { times.push_back(duration<double, std::milli>(clock.now()).count()); });
         clock.advanceMs(span);
-        QObject::disconnect(&timer, &StepTimer::timer, nullptr, nullptr);
+        QObject::disconnect(&timer, &StepTimer::timeout, nullptr, nullptr);
         return times;
     }
 
@@ -32,7 +32,7 @@ private slots:
         timer.setEnabled(true);
         // Each tick sets the step length again, with handler time passing; none of it may add up.
         std::vector<double> times;
-        connect(&timer, &StepTimer::timer, [&] {
+        connect(&timer, &StepTimer::timeout, [&] {
             times.push_back(duration<double, std::milli>(clock.now()).count());
             timer.setInterval(100);
             clock.block(microseconds(700));
@@ -55,7 +55,7 @@ private slots:
         ManualClock clock;
         StepTimer timer(clock);
         timer.setInterval(10);
-        QSignalSpy spy(&timer, &StepTimer::timer);
+        QSignalSpy spy(&timer, &StepTimer::timeout);
         clock.advanceMs(25);
         QCOMPARE(spy.count(), 2);
         if (byZero)
@@ -86,7 +86,7 @@ private slots:
         ManualClock clock;
         StepTimer timer(clock);
         timer.setInterval(100);
-        QSignalSpy spy(&timer, &StepTimer::timer);
+        QSignalSpy spy(&timer, &StepTimer::timeout);
         clock.advanceMs(50);
         clock.block(milliseconds(330)); // three due times pass while the thread is held
         QVERIFY(clock.fireIfDue());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "user_input.h"
 
-#include "check_box.h"
 #include "colors.h"
 #include "combo_box.h"
 #include "command_button.h"
@@ -9,6 +8,7 @@
 #include "text_box.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTestEventList>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ struct Host {
     TextBox* other = new TextBox(window.get());
     ComboBox* combo = new ComboBox(true, window.get());
     CommandButton* button = new CommandButton(QStringLiteral("确认输入"), window.get());
-    CheckBox* check = new CheckBox(QStringLiteral("二进制数"), window.get());
+    QCheckBox* check = new QCheckBox(QStringLiteral("二进制数"), window.get());
 
     Host()
     {
@@ -38,7 +38,7 @@ struct Host {
         window->show();
         QApplication::setActiveWindow(window.get());
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
-        box->SetFocus();
+        box->setFocus();
     }
 };
 
@@ -75,13 +75,13 @@ private slots:
         QFETCH(QTestEventList, keys);
         Host h;
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        h.box->setLocked(true);
+        h.box->setReadOnly(true);
         h.box->setText(QStringLiteral("12"));
-        QCOMPARE(h.box->Text(), QStringLiteral("12"));
-        QSignalSpy keyDowns(h.box, &TextBox::keyDown);
-        QSignalSpy changes(h.box, &TextBox::change);
+        QCOMPARE(h.box->text(), QStringLiteral("12"));
+        QSignalSpy keyDowns(h.box, &TextBox::keyPressed);
+        QSignalSpy changes(h.box, &TextBox::changed);
         keys.simulate(h.box);
-        QCOMPARE(h.box->Text(), QStringLiteral("12"));
+        QCOMPARE(h.box->text(), QStringLiteral("12"));
         QCOMPARE(changes.count(), 0);
         QVERIFY(keyDowns.count() >= keys.size());
         QCOMPARE(focused(), h.box);
@@ -90,9 +90,9 @@ private slots:
     void lockedBoxTakesFocusAndSelection()
     {
         Host h;
-        h.other->setLocked(true);
+        h.other->setReadOnly(true);
         h.other->setText(QStringLiteral("abcd"));
-        h.other->SetFocus();
+        h.other->setFocus();
         QCOMPARE(focused(), h.other);
         h.other->selectAll();
         h.other->setSelStart(1);
@@ -105,10 +105,10 @@ private slots:
     void setTextRaisesChangeBeforeReturning()
     {
         Host h;
-        h.box->setLocked(true);
+        h.box->setReadOnly(true);
         QStringList events;
-        connect(h.box, &TextBox::change, this, [&] {
-            const QString text = h.box->Text();
+        connect(h.box, &TextBox::changed, this, [&] {
+            const QString text = h.box->text();
             events << QStringLiteral("change ") + text;
             // A change handler that sets the text again is entered again before its own assignment returns.
             if (text.size() > 1)
@@ -118,21 +118,21 @@ private slots:
         h.box->setText(QStringLiteral("xyz"));
         events << QStringLiteral("returned");
         QCOMPARE(events, (QStringList{"change xyz", "change x", "end x", "end xyz", "returned"}));
-        QCOMPARE(h.box->Text(), QStringLiteral("x"));
+        QCOMPARE(h.box->text(), QStringLiteral("x"));
     }
 
     void keyDownComesBeforeTheKeyActsWhereItWasPressed()
     {
         Host h;
         QStringList seen;
-        connect(h.box, &TextBox::keyDown, this, [&](int keyCode) {
-            seen << QStringLiteral("%1 with '%2'").arg(keyCode).arg(h.box->Text());
-            h.other->SetFocus();
+        connect(h.box, &TextBox::keyPressed, this, [&](int keyCode) {
+            seen << QStringLiteral("%1 with '%2'").arg(keyCode).arg(h.box->text());
+            h.other->setFocus();
         });
         typeText(QStringLiteral("7"));
         QCOMPARE(seen, QStringList{QStringLiteral("55 with ''")});
-        QCOMPARE(h.box->Text(), QStringLiteral("7"));
-        QCOMPARE(h.other->Text(), QString());
+        QCOMPARE(h.box->text(), QStringLiteral("7"));
+        QCOMPARE(h.other->text(), QString());
         QCOMPARE(focused(), h.other);
     }
 
@@ -156,7 +156,7 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(int, keyCode);
         Host h;
-        QSignalSpy keyDowns(h.box, &TextBox::keyDown);
+        QSignalSpy keyDowns(h.box, &TextBox::keyPressed);
         pressKey(key, modifiers);
         QVERIFY(!keyDowns.isEmpty());
         QCOMPARE(keyDowns.last().at(0).toInt(), keyCode);
@@ -186,7 +186,7 @@ private slots:
         if (!colour.isValid())
             colour = QApplication::palette().color(QPalette::Active, QPalette::ColorRole(systemRole));
         // The background shows on an empty, locked box in the window, whether it has the focus or not.
-        h.other->setLocked(true);
+        h.other->setReadOnly(true);
         h.other->setBackColor(value);
         h.box->setForeColor(value);
         QCOMPARE(h.other->backColor(), value);
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(focused(), h.combo);
         pressKey(Qt::Key_End);
         QStringList texts;
-        connect(h.combo, &ComboBox::change, this, [&] { texts << h.combo->Text(); });
+        connect(h.combo, &ComboBox::changed, this, [&] { texts << h.combo->currentText(); });
         if (how == QLatin1String("type")) {
             selectAll();
             typeText(QStringLiteral("12"));
@@ -234,7 +234,7 @@ private slots:
             h.combo->setText(QStringLiteral("7"));
         } else {
             QVERIFY(pickListItem(h.combo, 2));
-            QCOMPARE(h.combo->Text(), QStringLiteral("2"));
+            QCOMPARE(h.combo->currentText(), QStringLiteral("2"));
         }
         QCOMPARE(texts, textsAtChange);
     }
@@ -254,7 +254,7 @@ private slots:
         QFETCH(bool, raised);
         Host h;
         QTest::mouseClick(h.combo->lineEdit(), Qt::LeftButton);
-        QSignalSpy lostFocus(h.combo, &ComboBox::lostFocus);
+        QSignalSpy lostFocus(h.combo, &ComboBox::focusLost);
         QWidget elsewhere;
         if (how == QLatin1String("tab")) {
             pressKey(Qt::Key_Tab);
@@ -286,7 +286,7 @@ private slots:
         QFETCH(bool, enabled);
         Host h;
         h.button->setEnabled(enabled);
-        QSignalSpy clicks(h.button, &CommandButton::Click);
+        QSignalSpy clicks(h.button, &QPushButton::clicked);
         QTest::mouseClick(h.button, Qt::LeftButton);
         QCOMPARE(clicks.count(), enabled ? 1 : 0);
         QCOMPARE(focused() == h.button, enabled);
@@ -296,20 +296,6 @@ private slots:
         QCOMPARE(focused(), enabled ? static_cast<QWidget*>(h.button) : h.check);
         pressKey(Qt::Key_Space);
         QCOMPARE(clicks.count(), enabled ? 2 : 0);
-    }
-
-    void checkBoxClickFollowsTheNewValue()
-    {
-        Host h;
-        QList<int> values;
-        connect(h.check, &CheckBox::Click, this, [&] { values << h.check->Value(); });
-        h.check->setValue(1);
-        h.check->setValue(0);
-        QCOMPARE(values, QList<int>());
-        const QPoint indicator(6, h.check->height() / 2);
-        QTest::mouseClick(h.check, Qt::LeftButton, {}, indicator);
-        QTest::mouseClick(h.check, Qt::LeftButton, {}, indicator);
-        QCOMPARE(values, (QList<int>{1, 0}));
     }
 };
 
