@@ -102,7 +102,7 @@ struct Trainer {
         form.Combo1->setCurrentIndex(n - 1);
         clickOn(form.Command1);
         while (exercise->ShowStep != n)
-            clock.advance(clock.deadline() - clock.now());
+            clock.advanceToDeadline();
     }
 
     // Runs a whole display of 50, so every answer box is open and box 0 has the focus.
@@ -110,7 +110,7 @@ struct Trainer {
     {
         showUpToAllTogether(50);
         while (form.Timer1->isRunning())
-            clock.advance(clock.deadline() - clock.now());
+            clock.advanceToDeadline();
     }
 };
 

@@ -56,6 +56,11 @@ else
     skip "2 tick to pixels" "tick to end of paint" "no Xvfb to draw on (install xvfb)"
     run process offscreen "$bench/bench_process" "${flag[@]}"
 fi
+# A display held by a cue in mid-step, and the display under full CPU load with and without raised priority.
+[ -x "$bench/bench_held_step" ] && run held_step offscreen "$bench/bench_held_step" "${flag[@]}"
+if [ -x "$bench/bench_step_under_load" ] && command -v Xvfb >/dev/null; then
+    run step_under_load on_x "$bench/bench_step_under_load" "${flag[@]}"
+fi
 if [ -x "$bench/bench_handlers" ]; then
     run handlers offscreen "$bench/bench_handlers" "${flag[@]}"
 else

@@ -314,7 +314,7 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         phases << phaseOf(form);
         while (form.Timer1->isRunning())
-            clock.advance(clock.deadline() - clock.now());
+            clock.advanceToDeadline();
         phases << phaseOf(form);
         QTest::keyClicks(form.Text2[0], QStringLiteral("12"));
         QTest::keyClicks(form.Text2[1], QStringLiteral("34"));

@@ -32,17 +32,9 @@ public:
     Time deadline() const { return deadline_; }
 
     // Moves time forward by `span`, firing every wake that falls due on the way, each at its own time.
-    void advance(Time span)
-    {
-        const Time target = now_ + span;
-        while (pending_ && deadline_ <= target) {
-            now_ = std::max(now_, deadline_);
-            pending_ = false;
-            if (onWake)
-                onWake();
-        }
-        now_ = std::max(now_, target);
-    }
+    void advance(Time span);
+    // Moves time to the pending wake and fires it.
+    void advanceToDeadline() { advance(deadline_ - now_); }
     void advanceMs(double ms) { advance(Time(std::int64_t(ms * 1e6))); }
     // Time passing while something blocks the thread: no wake can fire meanwhile.
     void block(Time span) { now_ += span; }
@@ -83,30 +75,12 @@ public:
 };
 
 // The cue a wave came from, told by its bytes.
-inline int cueOf(const Wave& wave)
-{
-    for (int id = CueStart; id <= CuePerfect; ++id) {
-        const QByteArray image = loadResource("WAVE", id);
-        const auto parsed = parseWave(image);
-        if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
-            && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
-            return id;
-    }
-    return 0;
-}
+int cueOf(const Wave& wave);
 
 // Records every cue; optionally lets the clock run for the cue's length, as the real device blocks.
 class RecordingOutput final : public SoundOutput {
 public:
-    void play(const Wave& wave) override
-    {
-        const int cue = cueOf(wave);
-        played.push_back(cue);
-        if (duringPlay)
-            duringPlay(cue);
-        if (clock)
-            clock->block(Clock::Time(std::int64_t(wave.durationSeconds() * 1e9)));
-    }
+    void play(const Wave& wave) override;
 
     std::vector<int> played;
     std::function<void(int cue)> duringPlay;

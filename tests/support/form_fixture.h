@@ -58,12 +58,12 @@ struct FormFixture {
     {
         clickShow();
         while (form->Timer1->isRunning())
-            clock.advance(clock.deadline() - clock.now());
+            clock.advanceToDeadline();
     }
 
     void clickShow() { QTest::mouseClick(form->Command1, Qt::LeftButton); }
 
-    void tick() { clock.advance(clock.deadline() - clock.now()); }
+    void tick() { clock.advanceToDeadline(); }
 };
 
 } // namespace tavrino::test
