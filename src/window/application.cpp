@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -71,7 +72,6 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationVersion(QStringLiteral(TAVRINO_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tavrino.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.tavrino.Tavrino"));
-    QApplication::setWindowIcon(trainerIcon());
     // Windows keeps its own look; elsewhere one style, so colours and sizes are the same on every desktop.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -82,8 +82,8 @@ void setUpApplication(QApplication& app)
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     QFont font = app.font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-        QStringLiteral("Noto Sans CJK SC"), font.family()});
+    font.setFamilies(installedFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+        QStringLiteral("Noto Sans CJK SC"), font.family()}));
     font.setPointSizeF(9.0);
     app.setFont(font);
 }
@@ -93,8 +93,16 @@ QIcon trainerIcon()
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.tavrino.Tavrino.png").arg(side), QSize(side, side));
-    icon.addFile(QStringLiteral(":/icons/tavrino.png"), QSize(256, 256));
     return icon;
+}
+
+QStringList installedFamilies(const QStringList& families)
+{
+    QStringList installed;
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family))
+            installed << family;
+    return installed;
 }
 
 QPixmap cornerPicture(qreal devicePixelRatio)

@@ -15,8 +15,13 @@ void holdStartupMessages();
 // The application's identity, style and default dialog font; passes on the messages held back.
 void setUpApplication(QApplication& app);
 
-// The trainer's icon with every size drawn for itself, so a title bar takes its small one rather than a shrunk 256.
+// The trainer's window icon: every size from 16 to 128 px drawn for itself, so a title bar or a task switcher
+// takes one made for it rather than a shrunk large one.
 QIcon trainerIcon();
+
+// Those of the families that this system has, in the order given: asking for a missing one costs a
+// fallback search each time a font is resolved.
+QStringList installedFamilies(const QStringList& families);
 
 // The corner picture at its natural 108 x 81 size, from the drawing made for the given device pixel ratio.
 QPixmap cornerPicture(qreal devicePixelRatio);

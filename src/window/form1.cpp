@@ -42,8 +42,8 @@ QFont gridFont()
     // Linux has no 微软雅黑: fall back to a Chinese sans with a real bold face, which a synthetic bold lacks
     // at scale factors above 1.
     QFont font;
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(installedFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+        QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")}));
     font.setPointSizeF(10.5);
     font.setWeight(QFont::Bold);
     return font;
