@@ -34,18 +34,16 @@ void Exercise::playCueIfSoundOn(Cue cue) const
         cues_.PlayCue(cue);
 }
 
+// The display boxes are locked from the start of an exercise to its end. Text from code passes the lock,
+// so a step sets only the text: unlocking and locking again would cost each box a cursor change and a repaint.
 void Exercise::showNumber(int i)
 {
-    TextBox* box = form_.Text1[i];
-    box->setReadOnly(false);
-    box->setText(Numbers[i]);
-    box->setReadOnly(true);
+    form_.Text1[i]->setText(Numbers[i]);
 }
 
 void Exercise::clearDisplayBox(int i)
 {
     form_.Text1[i]->setText(QString());
-    form_.Text1[i]->setReadOnly(true);
 }
 
 void Exercise::Command1_Click()
@@ -139,6 +137,8 @@ void Exercise::closeDisplay()
 {
     for (int i = 0; i < GroupCount; ++i)
         clearDisplayBox(i);
+    // The emptied display goes to the screen on time; opening the answer grid can follow.
+    form_.showPendingPaints();
     form_.Command2->setEnabled(false);
     form_.Command3->setEnabled(true);
     form_.Command4->setEnabled(true);

@@ -37,6 +37,8 @@ public:
     // click into an inactive window); false, after the message, when it held no interval.
     bool intervalAccepted();
     bool soundOn() const { return Check2->isChecked(); }
+    // Paints what has changed and hands it to the window system now, before the handler goes on.
+    void showPendingPaints() { tavrino::showPendingPaints(*this); }
 
     static QString caption();
 
