@@ -207,13 +207,11 @@ struct Job {
 // thread in all, and the cues after it return at once until it lets that thread go.
 std::atomic<bool> workerOut{false};
 
-// Runs the work on a thread of its own and waits for it at most the given time. A sound server
-// that is frozen rather than gone holds the library's own calls for half a minute; the caller
-// must not wait for that, so the work is left to finish by itself.
-void runBounded(std::function<void(const StopFlag&)> work, Clock::duration bound)
+// Starts the work on a thread of its own; none when a worker is out already or no thread can be had.
+std::shared_ptr<Job> startWorker(std::function<void(const StopFlag&)> work)
 {
     if (workerOut.exchange(true))
-        return;
+        return nullptr;
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     try {
@@ -227,30 +225,59 @@ void runBounded(std::function<void(const StopFlag&)> work, Clock::duration bound
         }).detach();
     } catch (const std::system_error&) {
         workerOut = false;
-        return;
+        return nullptr;
     }
-    std::unique_lock lock(job->mutex);
-    if (!job->finished.wait_for(lock, bound, [&job] { return job->done; }))
-        job->stop = true;
+    return job;
+}
+
+// Waits for the work until the deadline at most. A sound server that is frozen rather than gone holds
+// the library's own calls for half a minute; the caller must not wait for that, so the work is told to
+// stop and left to finish by itself.
+void awaitWorker(Job& job, Clock::time_point deadline)
+{
+    std::unique_lock lock(job.mutex);
+    if (!job.finished.wait_until(lock, deadline, [&job] { return job.done; }))
+        job.stop = true;
+}
+
+void runBounded(std::function<void(const StopFlag&)> work, Clock::duration bound)
+{
+    const auto deadline = Clock::now() + bound;
+    if (const std::shared_ptr<Job> job = startWorker(std::move(work)))
+        awaitWorker(*job, deadline);
 }
 
 } // namespace
 
+struct AlsaOutput::Probe {
+    std::shared_ptr<Job> job;
+    Clock::time_point deadline;
+};
+
 AlsaOutput::AlsaOutput()
 {
     silenceAlsaErrors();
-    runBounded(
-        [](const StopFlag&) {
-            snd_pcm_t* pcm = nullptr;
-            if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0)
-                snd_pcm_close(pcm);
-        },
-        openAllowance);
+    const auto deadline = Clock::now() + openAllowance;
+    std::shared_ptr<Job> job = startWorker([](const StopFlag&) {
+        snd_pcm_t* pcm = nullptr;
+        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0)
+            snd_pcm_close(pcm);
+    });
+    if (job)
+        probe_ = std::make_shared<Probe>(Probe{std::move(job), deadline});
 }
 
 void AlsaOutput::play(const Wave& wave)
 {
     silenceAlsaErrors();
+    // A probe still out holds the worker, so the cue would be turned away: it is waited for, within its own
+    // allowance from the start, as the constructor once did. A probe that is stuck past that keeps the worker
+    // and this cue returns at once, like every cue until the device lets go.
+    std::call_once(probeAwaited_, [this] {
+        if (probe_)
+            awaitWorker(*probe_->job, probe_->deadline);
+        probe_.reset();
+    });
     if (wave.sampleRate == 0 || (wave.bitsPerSample != 8 && wave.bitsPerSample != 16) || wave.frameCount() == 0)
         return;
     // The worker keeps its own copy: the caller's image is gone once this returns.
