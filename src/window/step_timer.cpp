@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "step_timer.h"
 
+#include "display_priority.h"
+
 namespace tavrino {
 
 using namespace std::chrono;
 
-StepTimer::StepTimer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock)
+StepTimer::StepTimer(Clock& clock, QObject* parent) : StepTimer(clock, systemDisplayPriority(), parent) {}
+
+StepTimer::StepTimer(Clock& clock, DisplayPriority& priority, QObject* parent)
+    : QObject(parent), clock_(clock), priority_(&priority)
 {
     clock_.onWake = [this] { tick(); };
 }
@@ -14,6 +19,8 @@ StepTimer::~StepTimer()
 {
     clock_.cancelWake();
     clock_.onWake = nullptr;
+    if (raised_)
+        priority_->lower();
 }
 
 void StepTimer::setInterval(int milliseconds)
@@ -23,6 +30,7 @@ void StepTimer::setInterval(int milliseconds)
     interval_ = milliseconds;
     if (!inTick_)
         restart();
+    updatePriority();
 }
 
 void StepTimer::setEnabled(bool enabled)
@@ -32,6 +40,29 @@ void StepTimer::setEnabled(bool enabled)
     enabled_ = enabled;
     if (!inTick_)
         restart();
+    updatePriority();
+}
+
+void StepTimer::setPriority(DisplayPriority& priority)
+{
+    if (&priority == priority_)
+        return;
+    if (raised_)
+        priority_->lower();
+    raised_ = false;
+    priority_ = &priority;
+    updatePriority();
+}
+
+void StepTimer::updatePriority()
+{
+    if (isRunning() == raised_)
+        return;
+    raised_ = isRunning();
+    if (raised_)
+        priority_->raise();
+    else
+        priority_->lower();
 }
 
 void StepTimer::restart()
@@ -46,6 +77,9 @@ void StepTimer::restart()
 
 void StepTimer::tick()
 {
+    // A tick held up past jitter starts the timeline again from when it came, so its step keeps its length.
+    const Clock::Time came = clock_.now();
+    const Clock::Time base = came - due_ > Tolerance ? came : due_;
     inTick_ = true;
     emit timeout();
     inTick_ = false;
@@ -54,7 +88,7 @@ void StepTimer::tick()
         return;
     }
     const Clock::Time now = clock_.now();
-    due_ += std::chrono::milliseconds(interval_);
+    due_ = base + std::chrono::milliseconds(interval_);
     if (due_ <= now)
         due_ = now + std::chrono::milliseconds(interval_);
     clock_.wakeAt(due_);
