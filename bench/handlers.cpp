@@ -7,6 +7,7 @@
 #include "silent_output.h"
 
 #include "fakes.h"
+#include "form_fixture.h"
 #include "user_input.h"
 
 #include "application.h"
@@ -19,12 +20,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <vector>
 
 using namespace tavrino;
 using namespace tavrino::bench;
@@ -38,48 +43,51 @@ double secondsSince(Steady::time_point start)
     return std::chrono::duration<double>(Steady::now() - start).count();
 }
 
-// How deep change handlers nest, and how far the stack grows meanwhile.
+// How deep change handlers nest, and how far the stack grows meanwhile, seen from one handler connected after
+// the exercise's own: a nested change reaches it from deeper in the stack than the change around it, while
+// changes one after another reach it from the same place.
 struct NestingProbe {
-    int depth = 0;
-    int deepest = 0;
     std::uintptr_t top = 0;
     std::uintptr_t lowest = 0;
+    std::vector<std::uintptr_t> places;
 
-    void enter()
+    // Marks the stack where the key press is sent from.
+    void start(std::uintptr_t here)
+    {
+        top = lowest = here;
+        places.clear();
+    }
+    void changed()
     {
         volatile char marker = 0;
         const auto here = reinterpret_cast<std::uintptr_t>(&marker);
-        if (depth == 0)
-            top = lowest = here;
         lowest = std::min(lowest, here);
-        deepest = std::max(deepest, ++depth);
+        if (std::find(places.begin(), places.end(), here) == places.end())
+            places.push_back(here);
     }
-    void leave() { --depth; }
-    void reset() { depth = deepest = 0; }
+    int depth() const { return int(places.size()); }
     std::uintptr_t stackBytes() const { return top - lowest; }
 };
 
-// The real window and exercise, with the clock stepped by hand and no sound device.
+std::uintptr_t stackHere()
+{
+    volatile char marker = 0;
+    return reinterpret_cast<std::uintptr_t>(&marker);
+}
+
+// The real window and exercise through the tests' fixture: the clock stepped by hand, sound off.
 struct Trainer {
-    test::ManualClock clock;
-    ClockSeededRandom random;
-    SilentOutput output;
-    CuePlayer cues{output};
-    Form1 form{cues, clock};
+    test::FormFixture fixture;
+    Form1& form = *fixture.form;
+    Exercise& exercise = *fixture.exercise;
     NestingProbe nesting;
-    std::unique_ptr<Exercise> exercise;
 
     Trainer()
     {
-        // Around the exercise's own change handler: one connection before it, one after.
+        fixture.setSound(false);
+        fixture.settings(50, 2, QStringLiteral("0.1"));
         for (TextBox* box : form.Text2)
-            QObject::connect(box, &TextBox::changed, [this] { nesting.enter(); });
-        exercise = std::make_unique<Exercise>(form, cues, random);
-        for (TextBox* box : form.Text2)
-            QObject::connect(box, &TextBox::changed, [this] { nesting.leave(); });
-        form.open();
-        form.Check2->setChecked(false);
-        form.Combo2->setText(QStringLiteral("0.1"));
+            QObject::connect(box, &TextBox::changed, [this] { nesting.changed(); });
     }
 
     void activate()
@@ -101,8 +109,8 @@ struct Trainer {
         ready();
         form.Combo1->setCurrentIndex(n - 1);
         clickOn(form.Command1);
-        while (exercise->ShowStep != n)
-            clock.advanceToDeadline();
+        while (exercise.ShowStep != n)
+            fixture.tick();
     }
 
     // Runs a whole display of 50, so every answer box is open and box 0 has the focus.
@@ -110,23 +118,51 @@ struct Trainer {
     {
         showUpToAllTogether(50);
         while (form.Timer1->isRunning())
-            clock.advanceToDeadline();
+            fixture.tick();
+    }
+};
+
+// The neighbour an arrow key leads to in a row of ten, wrapping as the trainer's grid does.
+int rightOf(int i)
+{
+    return i / 10 * 10 + (i % 10 + 1) % 10;
+}
+
+// A plain line edit that answers an arrow key the way the trainer's grid does, and does nothing else:
+// the focus goes to the neighbour, whose text is selected.
+class GridLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QLineEdit* right = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Right && right) {
+            right->setFocus();
+            right->selectAll();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
     }
 };
 
 // Plain line edits in a plain window, for the same work without the trainer's handlers.
 struct Bare {
     QWidget window;
-    std::array<QLineEdit*, 50> boxes{};
+    std::array<GridLineEdit*, 50> boxes{};
 
     Bare()
     {
         window.setFixedSize(658, 512);
         for (int i = 0; i < 50; ++i) {
-            boxes[i] = new QLineEdit(&window);
+            boxes[i] = new GridLineEdit(&window);
             boxes[i]->setGeometry(40 + 49 * (i % 10), 49 + 32 * (i / 10), 41, 27);
             boxes[i]->setMaxLength(std::numeric_limits<int>::max());
         }
+        for (int i = 0; i < 50; ++i)
+            boxes[i]->right = boxes[rightOf(i)];
         window.show();
     }
 
@@ -186,7 +222,7 @@ int main(int argc, char* argv[])
     for (int n : groupCounts) {
         configure(benchmark::RegisterBenchmark(("tick/" + std::to_string(n)).c_str(), [&trainer, n](benchmark::State& state) {
             trainer.showUpToAllTogether(n);
-            Exercise& exercise = *trainer.exercise;
+            Exercise& exercise = trainer.exercise;
             for (auto _ : state) {
                 // Back to the display as the step before the all-together one leaves it.
                 for (int i = 0; i + 1 < n; ++i)
@@ -225,30 +261,37 @@ int main(int argc, char* argv[])
                 for (auto _ : state) {
                     box->setText(QString());
                     box->setFocus();
-                    trainer.nesting.reset();
+                    trainer.nesting.start(stackHere());
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
                     state.SetIterationTime(secondsSince(start));
                     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-                    if (box->text().size() != 2)
-                        state.SkipWithError("the paste was not cut to the answer's length");
+                    if (box->text().size() != 2 || !trainer.form.Text2[1]->hasFocus())
+                        state.SkipWithError("the paste was not cut to the answer's length, or the focus stayed");
                 }
-                nestingBySize[size] = {trainer.nesting.deepest, trainer.nesting.stackBytes()};
+                nestingBySize[size] = {trainer.nesting.depth(), trainer.nesting.stackBytes()};
             }));
+        // Qt's own length limit makes the same cut; the focus then moves on as the trainer's does when a box fills.
         configure(benchmark::RegisterBenchmark(("bare paste/" + std::to_string(size)).c_str(),
             [&bare, pasted](benchmark::State& state) {
                 bare.activate();
                 QGuiApplication::clipboard()->setText(pasted);
                 QLineEdit* box = bare.boxes[0];
-                box->setFocus();
+                box->setMaxLength(2);
                 for (auto _ : state) {
                     box->clear();
+                    box->setFocus();
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
+                    if (box->text().size() == box->maxLength())
+                        bare.boxes[1]->setFocus();
                     state.SetIterationTime(secondsSince(start));
-                    QTest::keyRelease(box, Qt::Key_V, Qt::ControlModifier);
+                    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    if (box->text().size() != 2 || !bare.boxes[1]->hasFocus())
+                        state.SkipWithError("the plain paste was not cut, or the focus stayed");
                 }
                 box->clear();
+                box->setMaxLength(std::numeric_limits<int>::max());
             }));
     }
 
@@ -324,21 +367,27 @@ int main(int argc, char* argv[])
             QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
         }
     }));
-    configure(benchmark::RegisterBenchmark("bare key", [&bare, &digits](benchmark::State& state) {
+    configure(benchmark::RegisterBenchmark("bare key", [&bare](benchmark::State& state) {
         bare.activate();
-        bare.boxes[0]->setText(digits);
         bare.boxes[0]->setFocus();
         for (auto _ : state) {
-            bare.boxes[0]->setCursorPosition(0);
+            QWidget* from = QApplication::focusWidget();
             const auto start = Steady::now();
-            QTest::keyPress(bare.boxes[0], Qt::Key_Right);
+            QTest::keyPress(from, Qt::Key_Right);
             state.SetIterationTime(secondsSince(start));
-            QTest::keyRelease(bare.boxes[0], Qt::Key_Right);
+            if (QApplication::focusWidget() == from)
+                state.SkipWithError("the arrow key did not move the focus");
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
         }
     }));
 
-    int benchArgc = 1;
-    benchmark::Initialize(&benchArgc, argv);
+    // Google Benchmark's own options (--benchmark_filter=key, say) pass through; the rest are ours.
+    std::vector<char*> benchArgv{argv[0]};
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--benchmark"))
+            benchArgv.push_back(argv[i]);
+    int benchArgc = int(benchArgv.size());
+    benchmark::Initialize(&benchArgc, benchArgv.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
@@ -367,8 +416,8 @@ int main(int argc, char* argv[])
         const double b = collector.of("bare paste/" + std::to_string(size)).median * 1e3;
         pastes.emplace_back(size, t);
         barePastes.emplace_back(size, b);
-        pasteTimes += (pasteTimes.empty() ? "" : " / ") + fixed(t, size < 100000 ? 3 : 1);
-        barePasteTimes += (barePasteTimes.empty() ? "" : " / ") + fixed(b, size < 100000 ? 3 : 1);
+        pasteTimes += (pasteTimes.empty() ? "" : " / ") + fixed(t, 3);
+        barePasteTimes += (barePasteTimes.empty() ? "" : " / ") + fixed(b, 3);
     }
     const double pasteSlope = logLogSlope(pastes);
     printRow({"5 growth", "paste into an answer box, 10^3 / 10^4 / 10^5 / 10^6 chars (ms); log-log slope",
@@ -380,14 +429,16 @@ int main(int argc, char* argv[])
     const Summary key = scaled(collector.of("key"), 1e6);
     const Summary bareKey = scaled(collector.of("bare key"), 1e6);
     printRow({"6 keys", "arrow key in the answer grid with its focus move, sound off (us)", withSpread(key, 1) + " us",
-        against + withSpread(bareKey, 1) + " us (caret move only)", ratio(key.median, bareKey.median), "<= 1000 us",
-        holds(key.max <= 1000)});
+        against + withSpread(bareKey, 1) + " us (focus to the neighbour, its text selected)",
+        ratio(key.median, bareKey.median), "<= x1.1 and <= 1000 us",
+        holds(key.median <= 1.1 * bareKey.median && key.max <= 1000)});
 
     const Summary megabyte = scaled(collector.of("paste/1000000"), 1e3);
     const Summary bareMegabyte = scaled(collector.of("bare paste/1000000"), 1e3);
     printRow({"6 paste", "Ctrl+V of 1,000,000 characters into an answer box, cut to 2 (ms)",
-        withSpread(megabyte, 1) + " ms", against + withSpread(bareMegabyte, 1) + " ms (kept whole)",
-        ratio(megabyte.median, bareMegabyte.median), "<= 50 ms", holds(megabyte.max <= 50)});
+        withSpread(megabyte, 3) + " ms", against + withSpread(bareMegabyte, 3) + " ms (cut by maxLength 2, focus on)",
+        ratio(megabyte.median, bareMegabyte.median), "<= x1.1 and <= 50 ms",
+        holds(megabyte.median <= 1.1 * bareMegabyte.median && megabyte.max <= 50)});
 
     Summary hugest{};
     std::string hugeTimes;
@@ -406,7 +457,7 @@ int main(int argc, char* argv[])
 
     const auto [smallDepth, smallStack] = nestingBySize[pasteSizes.front()];
     const auto [bigDepth, bigStack] = nestingBySize[pasteSizes.back()];
-    printRow({"6 paste", "change handler nesting depth and stack used by it, paste of 10^6 chars",
+    printRow({"6 paste", "change handler nesting depth and stack below the key press, paste of 10^6 chars",
         "depth " + std::to_string(bigDepth) + ", " + std::to_string(bigStack) + " bytes",
         "paste of 10^3: depth " + std::to_string(smallDepth) + ", " + std::to_string(smallStack) + " bytes",
         "+" + std::to_string(bigDepth - smallDepth) + " levels", "does not grow with the paste",
