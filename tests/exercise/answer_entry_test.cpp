@@ -11,22 +11,16 @@ using namespace tavrino::test;
 
 namespace {
 
-// Runs the display through to the answer grid, the focus in answer box 0, sound off.
-void startAnswering(FormFixture& f, int groups, int digits)
-{
-    f.setSound(false);
-    f.settings(groups, digits);
-    f.runDisplay();
-}
+enum class Grid { Display, Answers };
 
 QWidget* focused()
 {
     return QApplication::focusWidget();
 }
 
-const std::array<TextBox*, GridSize>& gridNamed(const Form1& form, const QString& name)
+const std::array<TextBox*, GridSize>& boxesOf(const Form1& form, Grid grid)
 {
-    return name == QLatin1String("Text1") ? form.Text1 : form.Text2;
+    return grid == Grid::Display ? form.Text1 : form.Text2;
 }
 
 } // namespace
@@ -50,7 +44,7 @@ private slots:
         QFETCH(int, groups);
         QFETCH(int, digits);
         FormFixture f;
-        startAnswering(f, groups, digits);
+        f.startAnswering(groups, digits);
         for (int i = 0; i < groups; ++i) {
             QCOMPARE(focused(), f.form->Text2[i]);
             QString answer;
@@ -97,7 +91,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, movesOn);
         FormFixture f;
-        startAnswering(f, 5, 3);
+        f.startAnswering(5, 3);
         typeText(QStringLiteral("123"));
         QCOMPARE(focused(), f.form->Text2[1]);
         pressKey(Qt::Key_Left);
@@ -132,7 +126,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, movesOn);
         FormFixture f;
-        startAnswering(f, 5, 3);
+        f.startAnswering(5, 3);
         if (pasted)
             pasteText(input);
         else
@@ -155,7 +149,7 @@ private slots:
         QFETCH(bool, pasted);
         QFETCH(int, length);
         FormFixture f;
-        startAnswering(f, 5, 4);
+        f.startAnswering(5, 4);
         QString longText;
         longText.reserve(length);
         while (longText.size() < length)
@@ -189,7 +183,7 @@ private slots:
         QFETCH(int, caret);
         QFETCH(int, target);
         FormFixture f;
-        startAnswering(f, 5, 3);
+        f.startAnswering(5, 3);
         typeText(QStringLiteral("12"));
         f.form->Text2[0]->setCursorPosition(caret);
         pressKey(key, Qt::ShiftModifier);
@@ -199,34 +193,34 @@ private slots:
 
     void arrowsMoveWithinTheirGrid_data()
     {
-        QTest::addColumn<QString>("grid");
+        QTest::addColumn<Grid>("grid");
         QTest::addColumn<int>("from");
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("targetText");
         const Qt::KeyboardModifiers none = Qt::NoModifier;
-        QTest::newRow("display: left from 0 wraps to 9") << "Text1" << 0 << Qt::Key_Left << none << 9 << "12";
+        QTest::newRow("display: left from 0 wraps to 9") << Grid::Display << 0 << Qt::Key_Left << none << 9 << "12";
         QTest::newRow("display: Shift+up from 0 wraps to 40")
-            << "Text1" << 0 << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ShiftModifier) << 40 << "4567";
+            << Grid::Display << 0 << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ShiftModifier) << 40 << "4567";
         QTest::newRow("display: Ctrl+right from 49 wraps to 40")
-            << "Text1" << 49 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 40 << "7";
+            << Grid::Display << 49 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 40 << "7";
         QTest::newRow("display: Alt+down from 40 wraps to 0")
-            << "Text1" << 40 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << "90";
-        QTest::newRow("display: down from 25 to 35, empty box") << "Text1" << 25 << Qt::Key_Down << none << 35 << "";
+            << Grid::Display << 40 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << "90";
+        QTest::newRow("display: down from 25 to 35, empty box") << Grid::Display << 25 << Qt::Key_Down << none << 35 << "";
         QTest::newRow("answers: Shift+left from 10 wraps to 19")
-            << "Text2" << 10 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 19 << "ab";
-        QTest::newRow("answers: up from 9 wraps to 49") << "Text2" << 9 << Qt::Key_Up << none << 49 << "123";
+            << Grid::Answers << 10 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 19 << "ab";
+        QTest::newRow("answers: up from 9 wraps to 49") << Grid::Answers << 9 << Qt::Key_Up << none << 49 << "123";
         QTest::newRow("answers: Alt+right from 19 wraps to 10")
-            << "Text2" << 19 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::AltModifier) << 10 << "😀";
+            << Grid::Answers << 19 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::AltModifier) << 10 << "😀";
         QTest::newRow("answers: Ctrl+down from 49 wraps to 9")
-            << "Text2" << 49 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ControlModifier) << 9 << "1 2";
+            << Grid::Answers << 49 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ControlModifier) << 9 << "1 2";
         QTest::newRow("answers: Shift+Ctrl+up from 25 to 15")
-            << "Text2" << 25 << Qt::Key_Up << (Qt::ShiftModifier | Qt::ControlModifier) << 15 << "88";
+            << Grid::Answers << 25 << Qt::Key_Up << (Qt::ShiftModifier | Qt::ControlModifier) << 15 << "88";
     }
     void arrowsMoveWithinTheirGrid()
     {
-        QFETCH(QString, grid);
+        QFETCH(Grid, grid);
         QFETCH(int, from);
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -235,7 +229,7 @@ private slots:
         // Before the first exercise every box is locked, so the movement cannot depend on the exercise.
         FormFixture f;
         f.setSound(false);
-        const auto& boxes = gridNamed(*f.form, grid);
+        const auto& boxes = boxesOf(*f.form, grid);
         boxes[from]->setText(QStringLiteral("src"));
         boxes[to]->setText(targetText);
         boxes[from]->setFocus();
@@ -251,7 +245,7 @@ private slots:
     void arrowsReachLockedBoxesWhileAnswering()
     {
         FormFixture f;
-        startAnswering(f, 5, 2);
+        f.startAnswering(5, 2);
         pressKey(Qt::Key_Up);
         QCOMPARE(focused(), f.form->Text2[40]);
         typeText(QStringLiteral("12"));
@@ -265,7 +259,7 @@ private slots:
 
     void everyKeyDownPlaysTheKeyCue_data()
     {
-        QTest::addColumn<QString>("grid");
+        QTest::addColumn<Grid>("grid");
         QTest::addColumn<int>("box");
         QTest::addColumn<bool>("answering");
         QTest::addColumn<Qt::Key>("key");
@@ -274,7 +268,7 @@ private slots:
         QTest::addColumn<int>("keyDowns");
         struct Case {
             const char* name;
-            const char* grid;
+            Grid grid;
             int box;
             bool answering;
             Qt::Key key;
@@ -282,11 +276,11 @@ private slots:
             int keyDowns;
         };
         const Case cases[] = {
-            {"Shift alone in a locked display box", "Text1", 3, false, Qt::Key_Shift, Qt::NoModifier, 1},
-            {"digit in a locked answer box", "Text2", 7, false, Qt::Key_5, Qt::NoModifier, 1},
-            {"arrow in the display grid", "Text1", 12, true, Qt::Key_Left, Qt::NoModifier, 1},
-            {"digit in an open answer box", "Text2", 0, true, Qt::Key_5, Qt::NoModifier, 1},
-            {"Ctrl+Shift+down: three key-downs", "Text2", 30, true, Qt::Key_Down,
+            {"Shift alone in a locked display box", Grid::Display, 3, false, Qt::Key_Shift, Qt::NoModifier, 1},
+            {"digit in a locked answer box", Grid::Answers, 7, false, Qt::Key_5, Qt::NoModifier, 1},
+            {"arrow in the display grid", Grid::Display, 12, true, Qt::Key_Left, Qt::NoModifier, 1},
+            {"digit in an open answer box", Grid::Answers, 0, true, Qt::Key_5, Qt::NoModifier, 1},
+            {"Ctrl+Shift+down: three key-downs", Grid::Answers, 30, true, Qt::Key_Down,
                 Qt::ShiftModifier | Qt::ControlModifier, 3},
         };
         for (const Case& c : cases) {
@@ -297,7 +291,7 @@ private slots:
     }
     void everyKeyDownPlaysTheKeyCue()
     {
-        QFETCH(QString, grid);
+        QFETCH(Grid, grid);
         QFETCH(int, box);
         QFETCH(bool, answering);
         QFETCH(Qt::Key, key);
@@ -306,9 +300,9 @@ private slots:
         QFETCH(int, keyDowns);
         FormFixture f;
         if (answering)
-            startAnswering(f, 5, 2);
+            f.startAnswering(5, 2);
         f.setSound(sound);
-        gridNamed(*f.form, grid)[box]->setFocus();
+        boxesOf(*f.form, grid)[box]->setFocus();
         f.output.played.clear();
         pressKey(key, modifiers, QTest::keyToAscii(key) ? QString(QChar(QTest::keyToAscii(key))) : QString());
         QCOMPARE(f.output.played, std::vector<int>(sound ? std::size_t(keyDowns) : 0u, CueKeyPress));
@@ -317,7 +311,7 @@ private slots:
     void keyCueEndsBeforeTheKeyActs()
     {
         FormFixture f;
-        startAnswering(f, 5, 1);
+        f.startAnswering(5, 1);
         f.setSound(true);
         QStringList seen;
         f.output.duringPlay = [&](int) {

@@ -12,25 +12,17 @@ using test::FormFixture;
 
 enum class Input { Interval, Status };
 enum class How { Paste, Drop };
-Q_DECLARE_METATYPE(Input)
-Q_DECLARE_METATYPE(How)
+enum class PasteBy { Keys, Menu };
 
 class PasteTest : public QObject {
     Q_OBJECT
 
-    // An exercise of five numbers with `digits` digits, in Answering with the focus in box 0.
-    static void answering(FormFixture& f, int digits)
+    // Pastes the clipboard into the box with Ctrl+V, or with the paste item of its context menu.
+    [[nodiscard]] static bool pasteWith(PasteBy by, TextBox* box)
     {
-        f.setSound(false);
-        f.settings(5, digits);
-        f.runDisplay();
-    }
-
-    static void pasteWith(const QString& how, TextBox* box)
-    {
-        if (how == "keys") {
+        if (by == PasteBy::Keys) {
             QTest::keySequence(box, QKeySequence::Paste);
-            return;
+            return true;
         }
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(box, &event);
@@ -38,25 +30,27 @@ class PasteTest : public QObject {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
                 menu = m;
-        QVERIFY(menu);
+        if (!menu)
+            return false;
         QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-        QVERIFY(paste);
-        paste->trigger();
+        if (paste)
+            paste->trigger();
         menu->close();
+        return paste;
     }
 
 private slots:
     void aPastedMegabyteKeepsItsFirstDigits_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("Ctrl+V") << "keys";
-        QTest::newRow("the edit menu") << "menu";
+        QTest::addColumn<PasteBy>("by");
+        QTest::newRow("Ctrl+V") << PasteBy::Keys;
+        QTest::newRow("the edit menu") << PasteBy::Menu;
     }
     void aPastedMegabyteKeepsItsFirstDigits()
     {
-        QFETCH(QString, how);
+        QFETCH(PasteBy, by);
         FormFixture f;
-        answering(f, 3);
+        f.startAnswering(5, 3);
         QGuiApplication::clipboard()->setText(QStringLiteral("1234") + QString(1'000'000, u'5'));
         int changes = 0;
         int longest = 0;
@@ -64,7 +58,7 @@ private slots:
             ++changes;
             longest = std::max(longest, int(text.size()));
         });
-        pasteWith(how, f.form->Text2[0]);
+        QVERIFY(pasteWith(by, f.form->Text2[0]));
         QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("123"));
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
         QVERIFY(changes <= 2);
@@ -74,7 +68,7 @@ private slots:
     void aPasteInFrontKeepsTheFirstCharactersOfTheWhole()
     {
         FormFixture f;
-        answering(f, 3);
+        f.startAnswering(5, 3);
         QTest::keyClicks(f.form->Text2[0], QStringLiteral("12"));
         f.form->Text2[0]->setCursorPosition(1);
         QGuiApplication::clipboard()->setText(QString(5000, u'x'));
@@ -86,7 +80,7 @@ private slots:
     void aSurrogatePairAtTheLimitComesWhole()
     {
         FormFixture f;
-        answering(f, 2);
+        f.startAnswering(5, 2);
         const QString emoji = QString::fromUcs4(U"😀");
         QGuiApplication::clipboard()->setText(QStringLiteral("12") + emoji + QStringLiteral("999"));
         f.form->Text2[0]->setFocus();
@@ -144,7 +138,7 @@ private slots:
     void lockedBoxesTakeNoPaste()
     {
         FormFixture f;
-        answering(f, 2);
+        f.startAnswering(5, 2);
         QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
         f.form->Text2[7]->setFocus();
         QTest::keySequence(f.form->Text2[7], QKeySequence::Paste);

@@ -61,6 +61,14 @@ struct FormFixture {
             clock.advanceToDeadline();
     }
 
+    // A silent exercise of these settings, its display run through: the focus is in answer box 0.
+    void startAnswering(int groups, int digits)
+    {
+        setSound(false);
+        settings(groups, digits);
+        runDisplay();
+    }
+
     void clickShow() { QTest::mouseClick(form->Command1, Qt::LeftButton); }
 
     void tick() { clock.advanceToDeadline(); }
