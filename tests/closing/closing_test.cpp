@@ -15,15 +15,32 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 using namespace tavrino;
 
 namespace {
 
 constexpr int ChildTimeoutMs = 30000;
+
+enum class Phase { Ready, Showing, Answering, MessageBox, IntervalBeingTyped };
+
+// Each phase with the name the child is told it by on its command line.
+constexpr std::pair<Phase, const char*> PhaseNames[] = {{Phase::Ready, "ready"}, {Phase::Showing, "showing"},
+    {Phase::Answering, "answering"}, {Phase::MessageBox, "message box"},
+    {Phase::IntervalBeingTyped, "interval being typed"}};
+
+const char* nameOf(Phase phase)
+{
+    for (const auto& [each, name] : PhaseNames)
+        if (each == phase)
+            return name;
+    return "";
+}
 
 [[noreturn]] void giveUp(const char* why)
 {
@@ -73,15 +90,18 @@ bool isAnswering(const Form1& form)
     return form.Command3->isEnabled() && form.Command4->isEnabled() && !form.Timer1->isRunning();
 }
 
-void drive(const QString& phase, Form1& form, Exercise& exercise)
+void drive(Phase phase, Form1& form, Exercise& exercise)
 {
-    if (phase == QLatin1String("ready")) {
+    switch (phase) {
+    case Phase::Ready:
         closeWindow(&form);
-    } else if (phase == QLatin1String("showing")) {
+        break;
+    case Phase::Showing:
         click(form.Command1);
         whenReady([&] { return isShowing(form) && exercise.ShowStep >= 2 && (closeWindow(&form), true); },
             "the display never ran");
-    } else if (phase == QLatin1String("answering")) {
+        break;
+    case Phase::Answering:
         form.Combo1->setCurrentIndex(1);
         form.Combo3->setCurrentIndex(0);
         typeInto(form.Combo2->lineEdit(), QStringLiteral("0.1"));
@@ -93,7 +113,8 @@ void drive(const QString& phase, Form1& form, Exercise& exercise)
             closeWindow(&form);
             return true;
         }, "the answer grid never opened");
-    } else if (phase == QLatin1String("message box")) {
+        break;
+    case Phase::MessageBox:
         typeInto(form.Combo2->lineEdit(), QStringLiteral("20"));
         // The click takes the focus from the interval input, whose check puts up its message.
         QTimer::singleShot(0, [&] { click(form.Command1); });
@@ -106,7 +127,8 @@ void drive(const QString& phase, Form1& form, Exercise& exercise)
             QTimer::singleShot(0, [&] { closeWindow(&form); });
             return true;
         }, "no message box came up");
-    } else if (phase == QLatin1String("interval being typed")) {
+        break;
+    case Phase::IntervalBeingTyped: {
         // A value out of range is still being typed when the window closes: no message may come up.
         typeInto(form.Combo2->lineEdit(), QStringLiteral("20"));
         auto* watch = new QTimer(&form);
@@ -116,13 +138,18 @@ void drive(const QString& phase, Form1& form, Exercise& exercise)
         });
         watch->start(5);
         QTimer::singleShot(0, [&] { closeWindow(&form); });
-    } else {
-        giveUp("unknown phase");
+        break;
+    }
     }
 }
 
-int runChild(int argc, char* argv[], const QString& phase)
+int runChild(int argc, char* argv[], const char* phaseName)
 {
+    const auto named = std::find_if(std::begin(PhaseNames), std::end(PhaseNames),
+        [phaseName](const auto& entry) { return qstrcmp(entry.second, phaseName) == 0; });
+    if (named == std::end(PhaseNames))
+        giveUp("unknown phase");
+    const Phase phase = named->first;
     QApplication app(argc, argv);
     setUpApplication(app);
 
@@ -149,21 +176,21 @@ private slots:
 
     void closeEndsTheProgram_data()
     {
-        QTest::addColumn<QString>("phase");
-        for (const char* phase : {"ready", "showing", "answering", "message box", "interval being typed"})
-            QTest::newRow(phase) << QString::fromLatin1(phase);
+        QTest::addColumn<Phase>("phase");
+        for (const auto& [phase, name] : PhaseNames)
+            QTest::newRow(name) << phase;
     }
 
     void closeEndsTheProgram()
     {
-        QFETCH(QString, phase);
+        QFETCH(Phase, phase);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), dir_.filePath(QStringLiteral("asound.conf")));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), phase});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(nameOf(phase))});
         QVERIFY(child.waitForStarted());
         const bool ended = child.waitForFinished(ChildTimeoutMs);
         if (!ended) {
@@ -188,7 +215,7 @@ private:
 int main(int argc, char* argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return runChild(argc, argv, argv[2]);
     QCoreApplication app(argc, argv);
     ClosingTest test;
     return QTest::qExec(&test, argc, argv);

@@ -17,10 +17,12 @@ void DesktopMetadataTest::validatorAccepts_data()
     QTest::addColumn<QString>("validator");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("package");
+    // desktop-file-validate passes files with hints and warnings too, so anything it says is a finding.
+    QTest::addColumn<bool>("silentOnPass");
     QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{TAVRINO_DESKTOP_FILE}
-                                   << "desktop-file-utils";
+                                   << "desktop-file-utils" << true;
     QTest::newRow("AppStream metainfo") << "appstreamcli" << QStringList{"validate", "--no-net", TAVRINO_METAINFO_FILE}
-                                        << "appstream";
+                                        << "appstream" << false;
 }
 
 void DesktopMetadataTest::validatorAccepts()
@@ -28,6 +30,7 @@ void DesktopMetadataTest::validatorAccepts()
     QFETCH(QString, validator);
     QFETCH(QStringList, arguments);
     QFETCH(QString, package);
+    QFETCH(bool, silentOnPass);
     if (QStandardPaths::findExecutable(validator).isEmpty())
         QSKIP(qPrintable(validator + " missing: install " + package));
     QProcess process;
@@ -36,8 +39,7 @@ void DesktopMetadataTest::validatorAccepts()
     QVERIFY(process.waitForFinished(60000));
     const QByteArray output = process.readAll();
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.constData());
-    // desktop-file-validate passes files with hints and warnings too, so anything it says is a finding.
-    if (validator == "desktop-file-validate")
+    if (silentOnPass)
         QVERIFY2(output.trimmed().isEmpty(), output.constData());
 }
 

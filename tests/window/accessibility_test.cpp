@@ -26,6 +26,9 @@ void collect(QAccessibleInterface* face, QList<QAccessibleInterface*>& all)
     }
 }
 
+// The step whose focus move is watched.
+enum class Step { Show, Cancel, DisplayEnds, Verdict, Surrender };
+
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -36,47 +39,60 @@ private slots:
     // name the status line before the control the focus is meant for.
     void theFocusGoesStraightWhereItBelongs_data()
     {
-        QTest::addColumn<QString>("step");
+        QTest::addColumn<Step>("step");
         QTest::addColumn<QString>("target");
-        QTest::newRow("显示数字") << "show" << "Command2";
-        QTest::newRow("取消显示") << "cancel" << "Command1";
-        QTest::newRow("the display ends") << "close" << "Text2_0";
-        QTest::newRow("确认输入") << "verdict" << "Command1";
-        QTest::newRow("我认输了") << "surrender" << "Command1";
+        QTest::newRow("显示数字") << Step::Show << "Command2";
+        QTest::newRow("取消显示") << Step::Cancel << "Command1";
+        QTest::newRow("the display ends") << Step::DisplayEnds << "Text2_0";
+        QTest::newRow("确认输入") << Step::Verdict << "Command1";
+        QTest::newRow("我认输了") << Step::Surrender << "Command1";
     }
     void theFocusGoesStraightWhereItBelongs()
     {
-        QFETCH(QString, step);
+        QFETCH(Step, step);
         QFETCH(QString, target);
         FormFixture f;
         f.setSound(false);
         f.settings(2, 1);
-        if (step == "show") {
+        switch (step) {
+        case Step::Show:
             f.form->Command1->setFocus();
-        } else if (step == "cancel" || step == "close") {
+            break;
+        case Step::Cancel:
+        case Step::DisplayEnds:
             f.clickShow();
             f.tick();
-        } else {
+            break;
+        case Step::Verdict:
+        case Step::Surrender:
             f.runDisplay();
             test::typeText(QStringLiteral("12"));
             QCOMPARE(QApplication::focusWidget(), f.form->Command3);
-            if (step == "surrender")
+            if (step == Step::Surrender)
                 f.form->Command4->setFocus();
+            break;
         }
         QStringList visited;
         connect(qApp, &QApplication::focusChanged, this, [&](QWidget*, QWidget* now) {
             if (now)
                 visited << now->objectName();
         });
-        if (step == "show")
+        switch (step) {
+        case Step::Show:
             f.clickShow();
-        else if (step == "cancel")
+            break;
+        case Step::Cancel:
             QTest::mouseClick(f.form->Command2, Qt::LeftButton);
-        else if (step == "close")
+            break;
+        case Step::DisplayEnds:
             while (f.form->Timer1->isRunning())
                 f.tick();
-        else
+            break;
+        case Step::Verdict:
+        case Step::Surrender:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            break;
+        }
         disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         QCOMPARE(visited, QStringList{target});
     }

@@ -47,6 +47,9 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+enum class Edit { Typing, Paste, Backspace, FromCode, ListPick };
+enum class Leaving { Tab, ButtonClick, OwnList, OtherWindow };
+
 } // namespace
 
 class ToolkitTest : public QObject {
@@ -203,17 +206,17 @@ private slots:
 
     void intervalChange_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Edit>("edit");
         QTest::addColumn<QStringList>("textsAtChange");
-        QTest::newRow("each typed key") << "type" << QStringList{"1", "12"};
-        QTest::newRow("a paste over the selection") << "paste" << QStringList{"2.5"};
-        QTest::newRow("Backspace") << "backspace" << QStringList{"0."};
-        QTest::newRow("set from code") << "code" << QStringList{"7"};
-        QTest::newRow("picked from the list: none") << "pick" << QStringList{};
+        QTest::newRow("each typed key") << Edit::Typing << QStringList{"1", "12"};
+        QTest::newRow("a paste over the selection") << Edit::Paste << QStringList{"2.5"};
+        QTest::newRow("Backspace") << Edit::Backspace << QStringList{"0."};
+        QTest::newRow("set from code") << Edit::FromCode << QStringList{"7"};
+        QTest::newRow("picked from the list: none") << Edit::ListPick << QStringList{};
     }
     void intervalChange()
     {
-        QFETCH(QString, how);
+        QFETCH(Edit, edit);
         QFETCH(QStringList, textsAtChange);
         Host h;
         h.combo->setText(QStringLiteral("0.5"));
@@ -222,55 +225,66 @@ private slots:
         pressKey(Qt::Key_End);
         QStringList texts;
         connect(h.combo, &ComboBox::changed, this, [&] { texts << h.combo->currentText(); });
-        if (how == QLatin1String("type")) {
+        switch (edit) {
+        case Edit::Typing:
             selectAll();
             typeText(QStringLiteral("12"));
-        } else if (how == QLatin1String("paste")) {
+            break;
+        case Edit::Paste:
             selectAll();
             pasteText(QStringLiteral("2.5"));
-        } else if (how == QLatin1String("backspace")) {
+            break;
+        case Edit::Backspace:
             pressKey(Qt::Key_Backspace);
-        } else if (how == QLatin1String("code")) {
+            break;
+        case Edit::FromCode:
             h.combo->setText(QStringLiteral("7"));
-        } else {
+            break;
+        case Edit::ListPick:
             QVERIFY(pickListItem(h.combo, 2));
             QCOMPARE(h.combo->currentText(), QStringLiteral("2"));
+            break;
         }
         QCOMPARE(texts, textsAtChange);
     }
 
     void intervalLostFocus_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Leaving>("leaving");
         QTest::addColumn<bool>("raised");
-        QTest::newRow("Tab") << "tab" << true;
-        QTest::newRow("click on a button") << "click" << true;
-        QTest::newRow("its own list opening and closing") << "list" << false;
-        QTest::newRow("another window activated") << "window" << false;
+        QTest::newRow("Tab") << Leaving::Tab << true;
+        QTest::newRow("click on a button") << Leaving::ButtonClick << true;
+        QTest::newRow("its own list opening and closing") << Leaving::OwnList << false;
+        QTest::newRow("another window activated") << Leaving::OtherWindow << false;
     }
     void intervalLostFocus()
     {
-        QFETCH(QString, how);
+        QFETCH(Leaving, leaving);
         QFETCH(bool, raised);
         Host h;
         QTest::mouseClick(h.combo->lineEdit(), Qt::LeftButton);
         QSignalSpy lostFocus(h.combo, &ComboBox::focusLost);
         QWidget elsewhere;
-        if (how == QLatin1String("tab")) {
+        switch (leaving) {
+        case Leaving::Tab:
             pressKey(Qt::Key_Tab);
             QCOMPARE(focused(), h.button);
-        } else if (how == QLatin1String("click")) {
+            break;
+        case Leaving::ButtonClick:
             QTest::mouseClick(h.button, Qt::LeftButton);
             QCOMPARE(focused(), h.button);
-        } else if (how == QLatin1String("list")) {
+            break;
+        case Leaving::OwnList:
             QVERIFY(pickListItem(h.combo, 0));
             QTRY_COMPARE(focused(), h.combo);
-        } else {
+            break;
+        case Leaving::OtherWindow:
             elsewhere.show();
             QApplication::setActiveWindow(&elsewhere);
             QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
             QApplication::setActiveWindow(h.window.get());
             QTRY_COMPARE(focused(), h.combo);
+            break;
         }
         QCOMPARE(lostFocus.count(), raised ? 1 : 0);
     }
