@@ -4,6 +4,8 @@
 
 #include "colors.h"
 
+#include <algorithm>
+
 using namespace tavrino;
 using namespace tavrino::test;
 
@@ -32,14 +34,14 @@ QStringList counting(int count)
     return numbers;
 }
 
-// Starts an exercise drawing these numbers and runs its display through to the answer grid.
-void startAnswering(FormFixture& f, const QStringList& numbers, bool binary = false)
+// Starts an exercise drawing these numbers and runs its display through to the answer grid; false if
+// it drew others.
+[[nodiscard]] bool startAnswering(FormFixture& f, const QStringList& numbers, bool binary = false)
 {
     f.settings(int(numbers.size()), int(numbers.first().size()), QStringLiteral("1"), binary);
     f.random.values = drawing(numbers, binary ? 2 : 10);
     f.runDisplay();
-    for (int i = 0; i < numbers.size(); ++i)
-        QCOMPARE(f.exercise->Numbers[i], numbers[i]);
+    return std::equal(numbers.begin(), numbers.end(), f.exercise->Numbers.begin());
 }
 
 // Clicks into each answer box in turn and types the answer there.
@@ -57,26 +59,24 @@ QList<bool> settingsEnabled(const Form1& form)
 }
 
 // After a verdict or a surrender: only "显示数字" is enabled and has the focus, the settings are open again.
-void verifyReady(const Form1& form)
+bool isReady(const Form1& form)
 {
-    QVERIFY(form.Command1->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), form.Command1);
-    QVERIFY(!form.Command2->isEnabled() && !form.Command3->isEnabled() && !form.Command4->isEnabled());
-    QCOMPARE(settingsEnabled(form), QList<bool>(4, true));
-    QVERIFY(!form.Timer1->isRunning());
+    return form.Command1->isEnabled() && QApplication::focusWidget() == form.Command1 && !form.Command2->isEnabled()
+        && !form.Command3->isEnabled() && !form.Command4->isEnabled() && settingsEnabled(form) == QList<bool>(4, true)
+        && !form.Timer1->isRunning();
 }
 
-// Boxes beyond the exercise are as the start left them.
-void verifyUntouchedFrom(const Form1& form, int first)
+// The boxes from `first` on, which an exercise of fewer numbers never touches, as the start left them.
+bool untouchedFrom(const Form1& form, int first)
 {
     for (int i = first; i < GridSize; ++i) {
         for (const TextBox* box : {form.Text1[i], form.Text2[i]}) {
-            QCOMPARE(box->text(), QString());
-            QVERIFY(box->isReadOnly());
-            QCOMPARE(box->backColor(), ButtonFaceColor);
-            QCOMPARE(box->foreColor(), WindowTextColor);
+            if (!box->text().isEmpty() || !box->isReadOnly() || box->backColor() != ButtonFaceColor
+                || box->foreColor() != WindowTextColor)
+                return false;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -131,19 +131,21 @@ private slots:
         QFETCH(int, cue);
         FormFixture f;
         f.setSound(false);
-        startAnswering(f, numbers);
+        QVERIFY(startAnswering(f, numbers));
         typeAnswers(f, answers);
         f.setSound(sound);
         f.output.played.clear();
         QStringList duringCue;
+        bool settingsLockedDuringCue = true;
         f.output.duringPlay = [&](int) {
             duringCue << f.form->Text3->text();
-            QCOMPARE(settingsEnabled(*f.form), QList<bool>(4, false));
+            settingsLockedDuringCue = settingsLockedDuringCue && settingsEnabled(*f.form) == QList<bool>(4, false);
         };
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
 
         QCOMPARE(f.output.played, cue ? std::vector<int>{cue} : std::vector<int>{});
         QCOMPARE(duringCue, cue ? QStringList{status} : QStringList{});
+        QVERIFY(settingsLockedDuringCue);
         QCOMPARE(f.form->Text3->text(), status);
         const int n = int(numbers.size());
         for (int i = 0; i < n; ++i) {
@@ -155,8 +157,8 @@ private slots:
             QCOMPARE(answer->backColor(), WhiteColor);
             QVERIFY(answer->isReadOnly());
         }
-        verifyUntouchedFrom(*f.form, n);
-        verifyReady(*f.form);
+        QVERIFY(untouchedFrom(*f.form, n));
+        QVERIFY(isReady(*f.form));
         QCOMPARE(f.messages, QStringList());
     }
 
@@ -177,7 +179,7 @@ private slots:
         QFETCH(bool, right);
         FormFixture f;
         f.setSound(false);
-        startAnswering(f, {"12"});
+        QVERIFY(startAnswering(f, {"12"}));
         // A box keeps at most DigitCount characters; widen it so the padded answer reaches the verdict whole.
         f.exercise->DigitCount = std::int16_t(answer.size());
         typeText(answer);
@@ -200,22 +202,22 @@ private slots:
         FormFixture f;
         f.setSound(false);
         const QStringList numbers{"123", "456", "789", "012", "345"};
-        startAnswering(f, numbers);
+        QVERIFY(startAnswering(f, numbers));
         typeAnswers(f, {"123", "4"});
         f.setSound(sound);
         f.output.played.clear();
-        int checkedDuringCue = 0;
+        QStringList statusDuringCue;
+        bool readyDuringCue = true;
         f.output.duringPlay = [&](int) {
             // Everything else is done before the cue sounds.
-            QCOMPARE(f.form->Text3->text(), Surrendered);
-            QCOMPARE(f.form->Text2[4]->backColor(), ButtonFaceColor);
-            verifyReady(*f.form);
-            ++checkedDuringCue;
+            statusDuringCue << f.form->Text3->text();
+            readyDuringCue = readyDuringCue && f.form->Text2[4]->backColor() == ButtonFaceColor && isReady(*f.form);
         };
         QTest::mouseClick(f.form->Command4, Qt::LeftButton);
 
         QCOMPARE(f.output.played, sound ? std::vector<int>{CueSurrender} : std::vector<int>{});
-        QCOMPARE(checkedDuringCue, sound ? 1 : 0);
+        QCOMPARE(statusDuringCue, sound ? QStringList{Surrendered} : QStringList{});
+        QVERIFY(readyDuringCue);
         QCOMPARE(f.form->Text3->text(), Surrendered);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(f.form->Text1[i]->text(), numbers[i]);
@@ -226,8 +228,8 @@ private slots:
             QCOMPARE(answer->foreColor(), WindowTextColor);
             QVERIFY(answer->isReadOnly());
         }
-        verifyUntouchedFrom(*f.form, 5);
-        verifyReady(*f.form);
+        QVERIFY(untouchedFrom(*f.form, 5));
+        QVERIFY(isReady(*f.form));
     }
 
     void exercisesOneAfterAnother()
@@ -242,14 +244,14 @@ private slots:
         };
 
         const QStringList first = counting(50);
-        startAnswering(f, first);
+        QVERIFY(startAnswering(f, first));
         typeAnswers(f, first);
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
         QCOMPARE(f.form->Text3->text(), AllRight);
 
         // All wrong, and the answer boxes start again white, unlocked and in window text.
         const QStringList second{"1", "0", "1"};
-        startAnswering(f, second, true);
+        QVERIFY(startAnswering(f, second, true));
         for (int i = 0; i < 50; ++i) {
             QCOMPARE(f.form->Text2[i]->foreColor(), WindowTextColor);
             QCOMPARE(f.form->Text2[i]->text(), QString());
@@ -260,28 +262,28 @@ private slots:
         QCOMPARE(f.form->Text3->text(), NoneRight);
 
         const QStringList third{"0123", "4567", "8901"};
-        startAnswering(f, third);
+        QVERIFY(startAnswering(f, third));
         typeAnswers(f, {"0123", "4567", "8910"});
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
         QCOMPARE(f.form->Text3->text(), QStringLiteral("这次你记对了2个，记错了1个，请继续努力！"));
 
         const QStringList fourth{"5", "6", "7", "8"};
-        startAnswering(f, fourth);
+        QVERIFY(startAnswering(f, fourth));
         typeAnswers(f, {"5"});
         QTest::mouseClick(f.form->Command4, Qt::LeftButton);
         QCOMPARE(f.form->Text3->text(), Surrendered);
 
         // Numbers beyond this exercise still hold the first one's, and are never shown.
         const QStringList fifth{"42", "17"};
-        startAnswering(f, fifth);
+        QVERIFY(startAnswering(f, fifth));
         QCOMPARE(f.exercise->Numbers[49], first[49]);
         typeAnswers(f, fifth);
         QTest::mouseClick(f.form->Command3, Qt::LeftButton);
         QCOMPARE(f.form->Text3->text(), AllRight);
         QCOMPARE(f.form->Text1[0]->text(), QStringLiteral("42"));
         QCOMPARE(f.form->Text1[1]->text(), QStringLiteral("17"));
-        verifyUntouchedFrom(*f.form, 2);
-        verifyReady(*f.form);
+        QVERIFY(untouchedFrom(*f.form, 2));
+        QVERIFY(isReady(*f.form));
 
         QCOMPARE(verdictCues(), (std::vector<int>{CueStart, CuePerfect, CueStart, CueTryAgain, CueStart, CueTryAgain,
                                     CueStart, CueSurrender, CueStart, CuePerfect}));

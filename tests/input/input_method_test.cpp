@@ -45,13 +45,14 @@ class InputMethodTest : public QObject {
 
     std::unique_ptr<FormFixture> f;
 
-    void openWindow()
+    // Shows the window, silent, and waits until the window system makes it the active one.
+    [[nodiscard]] bool openWindow()
     {
         f = std::make_unique<FormFixture>(false);
         f->form->show();
         f->setSound(false);
         f->form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+        return QTest::qWaitForWindowActive(f->form.get());
     }
 
     // Where the input method starts off, its user turns it on with its trigger key, once it serves the
@@ -100,11 +101,13 @@ private slots:
     void answerBox()
     {
         QFETCH(int, digits);
-        openWindow();
+        QVERIFY(openWindow());
         f->settings(3, digits);
         f->runDisplay();
         QTRY_COMPARE(QApplication::focusWidget(), f->form->Text2[0]);
         turnInputMethodOn();
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
         QTRY_COMPARE(f->form->Text2[0]->text().size(), 1);
@@ -128,12 +131,14 @@ private slots:
     void intervalBox()
     {
         QFETCH(int, digits);
-        openWindow();
+        QVERIFY(openWindow());
         f->settings(3, digits);
         MessageWatcher messages;
         f->form->Combo2->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), f->form->Combo2);
         turnInputMethodOn();
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n"), QStringLiteral("space")}));
         QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});

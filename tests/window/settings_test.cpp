@@ -22,22 +22,24 @@ const QString RangeMessage = QStringLiteral("时间限制为0.1-10秒之间！")
 enum class Outcome { Passes, NotANumber, OutOfRange };
 enum class Box { Binary, Sound };
 
-// Puts the focus into the interval input with a click, as the user would.
-void focusInterval(FormFixture& f)
+// Puts the focus into the interval input with a click, as the user would; false if it did not go there.
+[[nodiscard]] bool focusInterval(FormFixture& f)
 {
     QTest::mouseClick(f.form->Combo2->lineEdit(), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), f.form->Combo2);
+    return QApplication::focusWidget() == f.form->Combo2;
 }
 
 // Replaces the interval input's whole text in one edit: the selection pasted over, or deleted.
-void enterInterval(FormFixture& f, const QString& text)
+[[nodiscard]] bool enterInterval(FormFixture& f, const QString& text)
 {
-    focusInterval(f);
+    if (!focusInterval(f))
+        return false;
     selectAll();
     if (text.isEmpty())
         pressKey(Qt::Key_Backspace);
     else
         pasteText(text);
+    return true;
 }
 
 // Restores the locales a test changed.
@@ -110,7 +112,7 @@ private slots:
             textAtMessage << f.form->Combo2->currentText();
         });
 
-        enterInterval(f, text);
+        QVERIFY(enterInterval(f, text));
         QCOMPARE(f.messages, outcome == Outcome::NotANumber ? QStringList{NotANumberMessage} : QStringList{});
         QCOMPARE(f.form->Combo2->currentText(), outcome == Outcome::NotANumber ? QStringLiteral("1") : text);
 
@@ -196,7 +198,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, onLeaving);
         FormFixture f;
-        focusInterval(f);
+        QVERIFY(focusInterval(f));
         selectAll();
         QSignalSpy changes(f.form->Combo2, &ComboBox::changed);
         typeText(keys);
@@ -223,7 +225,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, messages);
         FormFixture f;
-        focusInterval(f);
+        QVERIFY(focusInterval(f));
         selectAll();
         typeText(keys);
         QCOMPARE(f.form->Combo2->currentText(), typed);
@@ -257,9 +259,9 @@ private slots:
         QVERIFY(!isIntervalNumber(u"0,5"));
         FormFixture f;
         f.setSound(false);
-        enterInterval(f, QStringLiteral("0,5"));
+        QVERIFY(enterInterval(f, QStringLiteral("0,5")));
         QCOMPARE(f.messages, QStringList{NotANumberMessage});
-        enterInterval(f, QStringLiteral("0.5"));
+        QVERIFY(enterInterval(f, QStringLiteral("0.5")));
         f.clickShow();
         QCOMPARE(f.messages, QStringList{NotANumberMessage});
         QCOMPARE(f.exercise->IntervalSeconds, 0.5f);
@@ -276,7 +278,7 @@ private slots:
         QFETCH(bool, byClick);
         FormFixture f;
         f.setSound(true);
-        focusInterval(f);
+        QVERIFY(focusInterval(f));
         selectAll();
         typeText(QStringLiteral("20"));
         QCOMPARE(f.messages, QStringList());
@@ -304,7 +306,7 @@ private slots:
     {
         FormFixture f;
         f.setSound(false);
-        focusInterval(f);
+        QVERIFY(focusInterval(f));
         selectAll();
         typeText(QStringLiteral("20"));
         QVERIFY(pickListItem(f.form->Combo2, 10));
@@ -322,7 +324,7 @@ private slots:
         QSignalSpy changes(combo, &ComboBox::changed);
         for (int k = 0; k < combo->count(); ++k) {
             const QString item = combo->itemText(k);
-            focusInterval(f);
+            QVERIFY(focusInterval(f));
             QVERIFY2(pickListItem(combo, k), qPrintable(item));
             QCOMPARE(combo->currentText(), item);
 
