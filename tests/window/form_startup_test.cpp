@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QAbstractItemView>
+#include <QSet>
 
 using namespace tavrino;
 using test::FormFixture;
@@ -171,17 +172,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         FormFixture f(false);
-        const std::map<QString, QWidget*> controls{{"Frame1", f.form->Frame1}, {"Frame2", f.form->Frame2},
-            {"Frame3", f.form->Frame3}, {"Frame4", f.form->Frame4}, {"Frame5", f.form->Frame5},
-            {"Frame6", f.form->Frame6}, {"Frame7", f.form->Frame7}, {"Command1", f.form->Command1},
-            {"Command2", f.form->Command2}, {"Command3", f.form->Command3}, {"Command4", f.form->Command4},
-            {"Check1", f.form->Check1}, {"Check2", f.form->Check2}, {"Text3", f.form->Text3},
-            {"Image1", f.form->Image1}};
-        QWidget* control = controls.at(QString::fromLatin1(QTest::currentDataTag()));
+        const auto* control = f.form->findChild<QWidget*>(QLatin1String(QTest::currentDataTag()));
+        QVERIFY(control);
         QCOMPARE(control->geometry(), geometry);
-        if (auto* frame = qobject_cast<Frame*>(control))
+        if (const auto* frame = qobject_cast<const Frame*>(control))
             QCOMPARE(frame->title(), name);
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
             QCOMPARE(button->text(), name);
     }
 
@@ -207,26 +203,31 @@ private slots:
     void tabOrderCyclesThroughEveryControl()
     {
         FormFixture f;
-        const Form1& w = *f.form;
-        std::vector<QWidget*> order{w.Combo3, w.Text1[17], w.Text1[18], w.Combo1, w.Combo2, w.Check1, w.Check2,
-            w.Command1, w.Text3, w.Text2[0]};
-        for (int i = 49; i >= 20; --i)
-            order.push_back(w.Text1[i]);
-        for (int i = 20; i <= 49; ++i)
-            order.push_back(w.Text2[i]);
-        for (int i = 1; i <= 5; ++i)
-            order.push_back(w.Text2[i]);
-        for (int k = 0; k < 6; ++k) {
-            order.push_back(w.Text1[16 - k]);
-            order.push_back(w.Text2[6 + k]);
+        // The whole chain as the user meets it from the first control on; the three disabled buttons are in it.
+        const char* const chain[] = {"Combo3", "Text1_17", "Text1_18", "Combo1", "Combo2", "Check1", "Check2",
+            "Command1", "Command2", "Command3", "Command4", "Text3", "Text2_0", "Text1_49", "Text1_48", "Text1_47",
+            "Text1_46", "Text1_45", "Text1_44", "Text1_43", "Text1_42", "Text1_41", "Text1_40", "Text1_39", "Text1_38",
+            "Text1_37", "Text1_36", "Text1_35", "Text1_34", "Text1_33", "Text1_32", "Text1_31", "Text1_30", "Text1_29",
+            "Text1_28", "Text1_27", "Text1_26", "Text1_25", "Text1_24", "Text1_23", "Text1_22", "Text1_21", "Text1_20",
+            "Text2_20", "Text2_21", "Text2_22", "Text2_23", "Text2_24", "Text2_25", "Text2_26", "Text2_27", "Text2_28",
+            "Text2_29", "Text2_30", "Text2_31", "Text2_32", "Text2_33", "Text2_34", "Text2_35", "Text2_36", "Text2_37",
+            "Text2_38", "Text2_39", "Text2_40", "Text2_41", "Text2_42", "Text2_43", "Text2_44", "Text2_45", "Text2_46",
+            "Text2_47", "Text2_48", "Text2_49", "Text2_1", "Text2_2", "Text2_3", "Text2_4", "Text2_5", "Text1_16",
+            "Text2_6", "Text1_15", "Text2_7", "Text1_14", "Text2_8", "Text1_13", "Text2_9", "Text1_12", "Text2_10",
+            "Text1_11", "Text2_11", "Text1_10", "Text2_12", "Text2_13", "Text2_14", "Text2_15", "Text2_16", "Text2_17",
+            "Text2_18", "Text2_19", "Text1_19", "Text1_9", "Text1_8", "Text1_7", "Text1_6", "Text1_5", "Text1_4",
+            "Text1_0", "Text1_3", "Text1_2", "Text1_1"};
+        QSet<QWidget*> named;
+        std::vector<QWidget*> order;
+        for (const char* name : chain) {
+            auto* control = f.form->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY2(control, name);
+            named << control;
+            if (control->isEnabled())
+                order.push_back(control);
         }
-        order.push_back(w.Text1[10]);
-        for (int i = 12; i <= 19; ++i)
-            order.push_back(w.Text2[i]);
-        order.push_back(w.Text1[19]);
-        for (int i : {9, 8, 7, 6, 5, 4, 0, 3, 2, 1})
-            order.push_back(w.Text1[i]);
-        QCOMPARE(order.size(), 107u); // 100 boxes, the status line, three lists, two options, one enabled button
+        QCOMPARE(named.size(), 110); // 100 boxes, the status line, three lists, two options, four buttons
+        QCOMPARE(order.size(), 107u); // all but 取消显示, 确认输入 and 我认输了
 
         // Disabled buttons are skipped; after the last control the focus wraps to the first.
         for (std::size_t k = 0; k <= order.size(); ++k) {
