@@ -33,6 +33,19 @@ QPalette paletteOf(QColor window, QColor windowText, QColor base, QColor text, Q
     return p;
 }
 
+// A dark desktop theme's colours.
+QPalette darkPalette()
+{
+    return paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
+        QColor(0xEE, 0xEE, 0xEC), QColor(0x37, 0x37, 0x37), QColor(0x15, 0x53, 0x9E));
+}
+
+// Gives the application back the palette it had, however the test ends.
+struct PaletteGuard {
+    QPalette saved = QApplication::palette();
+    ~PaletteGuard() { QApplication::setPalette(saved); }
+};
+
 struct Pair {
     QString what;
     QColor text;
@@ -115,18 +128,16 @@ private slots:
         QTest::addColumn<QPalette>("palette");
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         const QPalette light = fusion->standardPalette();
-        const QPalette dark = paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
-            QColor(0xEE, 0xEE, 0xEC), QColor(0x37, 0x37, 0x37), QColor(0x15, 0x53, 0x9E));
         const QPalette contrast = paletteOf(QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(Qt::white),
             QColor(Qt::black), QColor(0x1A, 0xEB, 0xFF));
         QTest::newRow("light") << light;
-        QTest::newRow("dark") << dark;
+        QTest::newRow("dark") << darkPalette();
         QTest::newRow("high contrast") << contrast;
     }
     void everyTextReads()
     {
         QFETCH(QPalette, palette);
-        const QPalette saved = QApplication::palette();
+        const PaletteGuard restore;
         QApplication::setPalette(palette);
         FormFixture f;
         f.setSound(false);
@@ -166,25 +177,22 @@ private slots:
                                    .arg(ratio, 0, 'f', 2)));
             }
         }
-        QApplication::setPalette(saved);
     }
 
     void followsTheDesktopWhenItTurnsDark()
     {
-        const QPalette saved = QApplication::palette();
+        const PaletteGuard restore;
         FormFixture f;
         f.setSound(false);
         f.settings(1, 2);
         f.runDisplay();
         typeText(QStringLiteral("0"));
-        QApplication::setPalette(paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
-            QColor(0xEE, 0xEE, 0xEC), QColor(0x37, 0x37, 0x37), QColor(0x15, 0x53, 0x9E)));
+        QApplication::setPalette(darkPalette());
         const QPalette now = f.form->Text2[0]->palette();
         QCOMPARE(now.color(QPalette::Base), QColor(Qt::white));
         QVERIFY(tavrino::contrastRatio(now.color(QPalette::Text), now.color(QPalette::Base)) >= ReadableContrast);
         QVERIFY(tavrino::contrastRatio(f.form->Frame2->captionColor(), f.form->Frame2->palette().color(QPalette::Window))
             >= ReadableContrast);
-        QApplication::setPalette(saved);
     }
 
     void givenColoursStay()
