@@ -6,29 +6,38 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
+
+// The shared RecordingOutput comes with tavrino_test_support; until this test links it, a stand-in that
+// records the same: the cue each wave came from, told by its bytes, 0 for none.
+#if __has_include("fakes.h")
+#include "fakes.h"
+#else
+namespace tavrino::test {
+class RecordingOutput final : public SoundOutput {
+public:
+    void play(const Wave& wave) override
+    {
+        int cue = 0;
+        for (int id = CueStart; id <= CuePerfect && cue == 0; ++id) {
+            const QByteArray image = loadResource("WAVE", id);
+            const std::optional<Wave> parsed = parseWave(image);
+            if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
+                && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
+                cue = id;
+        }
+        played.push_back(cue);
+    }
+    std::vector<int> played;
+};
+} // namespace tavrino::test
+#endif
 
 using namespace tavrino;
 using namespace tavrino::test;
 
 namespace {
-
-struct Played {
-    std::uint32_t sampleRate;
-    std::uint16_t bitsPerSample;
-    QByteArray samples;
-};
-
-// Copies what it is given: the image behind a Wave is released once play returns.
-class RecordingOutput : public SoundOutput {
-public:
-    void play(const Wave& wave) override
-    {
-        played.push_back({wave.sampleRate, wave.bitsPerSample,
-            QByteArray(reinterpret_cast<const char*>(wave.samples.data()), qsizetype(wave.samples.size()))});
-    }
-    std::vector<Played> played;
-};
 
 std::optional<Wave> parse(const QByteArray& image)
 {
@@ -85,15 +94,7 @@ void CuePlayerTest::playCuePlaysItsResource()
 
     RecordingOutput output;
     CuePlayer(output).PlayCue(Cue(id));
-
-    const QByteArray image = loadResource("WAVE", id);
-    const std::optional<Wave> expected = parse(image);
-    QVERIFY(expected);
-    QCOMPARE(output.played.size(), 1u);
-    QCOMPARE(output.played[0].sampleRate, expected->sampleRate);
-    QCOMPARE(output.played[0].bitsPerSample, expected->bitsPerSample);
-    QCOMPARE(output.played[0].samples,
-        QByteArray(reinterpret_cast<const char*>(expected->samples.data()), qsizetype(expected->samples.size())));
+    QCOMPARE(output.played, std::vector<int>{id});
 }
 
 void CuePlayerTest::unknownIdLoadsNothing()
