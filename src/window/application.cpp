@@ -98,9 +98,11 @@ QIcon trainerIcon()
 
 QStringList installedFamilies(const QStringList& families)
 {
+    // A look-up in the list, which Qt reads once: hasFamily() would run fontconfig's substitution per name.
+    const QStringList known = QFontDatabase::families();
     QStringList installed;
     for (const QString& family : families)
-        if (QFontDatabase::hasFamily(family))
+        if (known.contains(family, Qt::CaseInsensitive))
             installed << family;
     return installed;
 }
