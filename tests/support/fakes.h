@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "cue.h"
 #include "cue_player.h"
+#include "display_priority.h"
 #include "random_source.h"
 #include "sound_output.h"
 #include "wave.h"
@@ -72,6 +73,18 @@ public:
     std::deque<float> values;
     int reseeds = 0;
     int draws = 0;
+};
+
+// A display priority that is never raised: a display on a ManualClock never sleeps, and at real-time
+// priority that starves the machine until the kernel's real-time limit kills the test.
+class UnraisedPriority final : public DisplayPriority {
+public:
+    void raise() override { asked_ = true; }
+    void lower() override {}
+    PriorityGrant grant() const override { return asked_ ? PriorityGrant::Refused : PriorityGrant::NotAsked; }
+
+private:
+    bool asked_ = false;
 };
 
 // The cue a wave came from, told by its bytes.
