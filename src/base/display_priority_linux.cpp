@@ -9,6 +9,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,6 +69,15 @@ void limitRealtimeTime()
     });
 }
 
+// The kernel counts real-time CPU time without a sleep across spells at normal priority, and clears the count only
+// when the thread wakes at real-time priority: one short sleep now, so a busy spell before cannot count towards
+// the kill at the hard limit. A sleep of a microsecond or so ends before the thread is off the processor.
+void startRealtimeCountAfresh()
+{
+    const timespec moment{0, 100000};
+    nanosleep(&moment, nullptr);
+}
+
 class LinuxDisplayPriority final : public DisplayPriority {
 public:
     explicit LinuxDisplayPriority(SchedulingCalls calls) : calls_(std::move(calls)) {}
@@ -90,6 +100,7 @@ public:
         limitRealtimeTime();
         raisedThread = thread_;
         if (calls_.makeRealtime(thread_)) {
+            startRealtimeCountAfresh();
             setGrant(PriorityGrant::Scheduler);
             return;
         }

@@ -3,6 +3,7 @@
 // and every grant given back when the display ends, even one that comes after it.
 #include "display_priority_linux.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <sched.h>
@@ -127,6 +128,25 @@ private slots:
             calls.makeNormal(self);
         }
         QCOMPARE(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+    }
+
+    // A display thread that spins at real-time priority is put back to normal by the soft limit's signal,
+    // before the hard limit's kill; again on the next display, whatever the spin before it counted.
+    void aSpinningDisplayThreadIsDroppedNotKilled()
+    {
+        DisplayPriority& priority = systemDisplayPriority();
+        for (int display = 0; display < 3; ++display) {
+            priority.raise();
+            if (priority.grant() != PriorityGrant::Scheduler)
+                QSKIP("no real-time priority here");
+            QElapsedTimer spun;
+            spun.start();
+            while (sched_getscheduler(0) & SCHED_FIFO && spun.elapsed() < 2000) {
+            }
+            QCOMPARE(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+            QVERIFY(spun.elapsed() >= 90);
+            priority.lower();
+        }
     }
 };
 
