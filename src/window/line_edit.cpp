@@ -2,6 +2,7 @@
 #include "line_edit.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -47,9 +48,76 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event)
         inInputMethod_ = false;
 }
 
+namespace {
+
+// What Qt's line edit does with a plain arrow key under this platform's keyboard scheme, learnt once from a
+// line edit of its own, so that a key can act on a box the focus has left without Qt's search of its bindings.
+struct ArrowKeys {
+    // Left and Right with a selection step from the caret (the Windows scheme) rather than jump to its edge.
+    bool stepOverSelection = false;
+    // Up and Down do nothing and go on to the parent (every scheme but the Mac's).
+    bool verticalIgnored = false;
+
+    ArrowKeys()
+    {
+        // Straight to its handler: a key sent through the application could trigger a shortcut.
+        struct Probe : QLineEdit {
+            using QLineEdit::keyPressEvent;
+        } probe;
+        probe.setLayoutDirection(Qt::LeftToRight);
+        probe.setText(QStringLiteral("abc"));
+        probe.setSelection(2, -1);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        probe.keyPressEvent(&left);
+        stepOverSelection = probe.cursorPosition() != 1;
+        probe.setCursorPosition(1);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        probe.keyPressEvent(&up);
+        verticalIgnored = !up.isAccepted() && probe.cursorPosition() == 1 && !probe.hasSelectedText();
+    }
+};
+
+bool isPaste(const QKeyEvent& event)
+{
+    static const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Paste);
+    // As QKeyEvent::matches compares: the keypad and group switch modifiers make no difference.
+    const auto pressed = QKeySequence((event.modifiers() | event.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier));
+    return keys.contains(pressed);
+}
+
+} // namespace
+
+bool LineEdit::arrowOnLeftBox(QKeyEvent* event)
+{
+    if (hasFocus() || completer() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int key = event->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    static const ArrowKeys arrows;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (!arrows.verticalIgnored)
+            return false;
+        event->ignore();
+        return true;
+    }
+    const bool forward = key == Qt::Key_Right;
+    if (hasSelectedText() && !arrows.stepOverSelection) {
+        setCursorPosition(forward ? selectionEnd() : selectionStart());
+    } else {
+        const int step = cursorMoveStyle() == Qt::VisualMoveStyle || layoutDirection() == Qt::LeftToRight ? 1 : -1;
+        cursorForward(false, forward ? step : -step);
+    }
+    event->accept();
+    return true;
+}
+
 void LineEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Paste)) {
+    // A grid's handler may have moved the focus on before the key acts here; then it only moves the caret.
+    if (arrowOnLeftBox(event))
+        return;
+    if (isPaste(*event)) {
         pasteFrom(QClipboard::Clipboard);
         event->accept();
         return;

@@ -41,6 +41,9 @@ private:
     enum Pending : unsigned { None = 0, Changed = 1, Edited = 2 };
 
     void report(Pending signal);
+    // An arrow key that reaches the box after the focus has left it: acted on as Qt would, without its
+    // lookup of every key binding. False when the key is not such a one.
+    bool arrowOnLeftBox(QKeyEvent* event);
     void pasteFrom(QClipboard::Mode mode);
     QString limited(const QString& text) const;
 
