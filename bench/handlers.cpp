@@ -129,7 +129,7 @@ int rightOf(int i)
 }
 
 // A plain line edit that answers an arrow key the way the trainer's grid does, and does nothing else:
-// the focus goes to the neighbour, whose text is selected.
+// the focus goes to the neighbour, whose text is selected. setSelection, as selectAll() lays the text out again.
 class GridLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -140,7 +140,7 @@ protected:
     {
         if (event->key() == Qt::Key_Right && right) {
             right->setFocus();
-            right->selectAll();
+            right->setSelection(0, int(right->text().size()));
             event->accept();
             return;
         }
@@ -193,6 +193,14 @@ public:
     std::map<std::string, std::vector<double>> seconds;
 };
 
+// A few untimed rounds first, so that no repetition pays for a box's first focus or first layout.
+template <typename Once>
+void warmUp(Once once)
+{
+    for (int i = 0; i < 20; ++i)
+        once();
+}
+
 Summary scaled(const Summary& s, double factor)
 {
     return {s.median * factor, s.min * factor, s.max * factor};
@@ -207,8 +215,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
     const bool quick = hasArgument(argc, argv, "--short");
-    const int repetitions = quick ? 3 : 10;
-    const double minTime = quick ? 0.02 : 0.2;
+    const int repetitions = quick ? 9 : 25;
+    const double minTime = quick ? 0.005 : 0.05;
 
     auto configure = [&](benchmark::internal::Benchmark* b) {
         b->UseManualTime()->Repetitions(repetitions)->MinTime(minTime)->Unit(benchmark::kMicrosecond);
@@ -258,17 +266,21 @@ int main(int argc, char* argv[])
                 trainer.activate();
                 QGuiApplication::clipboard()->setText(pasted);
                 TextBox* box = trainer.form.Text2[0];
-                for (auto _ : state) {
+                const auto once = [&] {
                     box->setText(QString());
                     box->setFocus();
                     trainer.nesting.start(stackHere());
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
-                    state.SetIterationTime(secondsSince(start));
+                    const double seconds = secondsSince(start);
                     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
                     if (box->text().size() != 2 || !trainer.form.Text2[1]->hasFocus())
                         state.SkipWithError("the paste was not cut to the answer's length, or the focus stayed");
-                }
+                    return seconds;
+                };
+                warmUp(once);
+                for (auto _ : state)
+                    state.SetIterationTime(once());
                 nestingBySize[size] = {trainer.nesting.depth(), trainer.nesting.stackBytes()};
             }));
         // Qt's own length limit makes the same cut; the focus then moves on as the trainer's does when a box fills.
@@ -278,18 +290,22 @@ int main(int argc, char* argv[])
                 QGuiApplication::clipboard()->setText(pasted);
                 QLineEdit* box = bare.boxes[0];
                 box->setMaxLength(2);
-                for (auto _ : state) {
+                const auto once = [&] {
                     box->clear();
                     box->setFocus();
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
                     if (box->text().size() == box->maxLength())
                         bare.boxes[1]->setFocus();
-                    state.SetIterationTime(secondsSince(start));
+                    const double seconds = secondsSince(start);
                     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
                     if (box->text().size() != 2 || !bare.boxes[1]->hasFocus())
                         state.SkipWithError("the plain paste was not cut, or the focus stayed");
-                }
+                    return seconds;
+                };
+                warmUp(once);
+                for (auto _ : state)
+                    state.SetIterationTime(once());
                 box->clear();
                 box->setMaxLength(std::numeric_limits<int>::max());
             }));
@@ -354,35 +370,36 @@ int main(int argc, char* argv[])
         box->setMaxLength(maxLength);
     }));
 
-    configure(benchmark::RegisterBenchmark("key", [&trainer](benchmark::State& state) {
+    // The focus walks along the first row, wrapping; both start from its first box.
+    const auto arrowKey = [](benchmark::State& state) {
+        QWidget* from = QApplication::focusWidget();
+        const auto start = Steady::now();
+        QTest::keyPress(from, Qt::Key_Right);
+        const double seconds = secondsSince(start);
+        if (QApplication::focusWidget() == from)
+            state.SkipWithError("the arrow key did not move the focus");
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
+        return seconds;
+    };
+    configure(benchmark::RegisterBenchmark("key", [&trainer, arrowKey](benchmark::State& state) {
         trainer.answering();
         trainer.activate();
-        for (auto _ : state) {
-            QWidget* from = QApplication::focusWidget();
-            const auto start = Steady::now();
-            QTest::keyPress(from, Qt::Key_Right);
-            state.SetIterationTime(secondsSince(start));
-            if (QApplication::focusWidget() == from)
-                state.SkipWithError("the arrow key did not move the focus");
-            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
-        }
+        warmUp([&] { return arrowKey(state); });
+        for (auto _ : state)
+            state.SetIterationTime(arrowKey(state));
     }));
-    configure(benchmark::RegisterBenchmark("bare key", [&bare](benchmark::State& state) {
+    configure(benchmark::RegisterBenchmark("bare key", [&bare, arrowKey](benchmark::State& state) {
         bare.activate();
         bare.boxes[0]->setFocus();
-        for (auto _ : state) {
-            QWidget* from = QApplication::focusWidget();
-            const auto start = Steady::now();
-            QTest::keyPress(from, Qt::Key_Right);
-            state.SetIterationTime(secondsSince(start));
-            if (QApplication::focusWidget() == from)
-                state.SkipWithError("the arrow key did not move the focus");
-            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
-        }
+        warmUp([&] { return arrowKey(state); });
+        for (auto _ : state)
+            state.SetIterationTime(arrowKey(state));
     }));
 
     // Google Benchmark's own options (--benchmark_filter=key, say) pass through; the rest are ours.
-    std::vector<char*> benchArgv{argv[0]};
+    // Each figure's repetitions take turns with its reference's, so a busy moment of the machine falls on both.
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> benchArgv{argv[0], interleaved.data()};
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]).starts_with("--benchmark"))
             benchArgv.push_back(argv[i]);
