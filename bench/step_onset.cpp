@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// When each display step begins on the real Qt timer, against the nominal timeline 1 ms + k x I counted from
-// the end of StartExercise; beside the same exercise driven by a plain QTimer whose countdown every tick restarts.
+// When the step timer's callback begins on the real clock, against its deadline on the nominal timeline 1 ms + k x I
+// counted from the end of the click on "显示数字", on the offscreen platform: no pixels are involved (bench_step_on_screen
+// times those), and the real clock may run a callback up to 20 us before its deadline by design. Beside it the
+// same exercise driven by a plain QTimer whose countdown every tick restarts.
 #include "clicks.h"
 #include "report.h"
 #include "silent_output.h"
@@ -127,11 +129,13 @@ int main(int argc, char* argv[])
         clickOn(form.Command4);
     }
 
+    // Every row says what it times: the callback against its deadline, not the step's pixels.
+    const std::string bench = "1 timer callback, offscreen";
     const std::string what = " (" + plural(std::size_t(runs), "run") + " of 52 ticks, 50 numbers at 0.1 s)";
     const std::string against = "restarted QTimer: ";
     const Summary median = summarize(field(design, &RunErrors::medianAbs));
     const Summary medianRef = summarize(field(naive, &RunErrors::medianAbs));
-    printRow({"1 step onset", "median abs(onset - nominal)" + what, withSpread(median) + " ms",
+    printRow({bench, "median abs(callback start - deadline)" + what, withSpread(median) + " ms",
         against + withSpread(medianRef) + " ms", difference(median.median, medianRef.median, "ms"), "<= 0.5 ms",
         holds(complete && median.median <= 0.5)});
 
@@ -143,20 +147,20 @@ int main(int argc, char* argv[])
         worstTicks += worstTicks.empty() ? "" : ",";
         worstTicks += std::to_string(run.worstTick);
     }
-    printRow({"1 step onset", "worst abs(onset - nominal) (worst tick in each run: " + worstTicks + ")",
+    printRow({bench, "worst abs(callback start - deadline) (worst tick in each run: " + worstTicks + ")",
         withSpread(worst) + " ms", against + withSpread(worstRef) + " ms", difference(worst.median, worstRef.median, "ms"),
         "<= 2 ms in every run", holds(complete && worst.max <= 2)});
 
     // The first tick waits for the repaint of the freshly reset window; the later ones show the timer alone.
     const Summary later = summarize(field(design, &RunErrors::worstAfterFirst));
     const Summary laterRef = summarize(field(naive, &RunErrors::worstAfterFirst));
-    printRow({"1 step onset", "worst abs(onset - nominal), ticks 2 to 52", withSpread(later) + " ms",
+    printRow({bench, "worst abs(callback start - deadline), ticks 2 to 52", withSpread(later) + " ms",
         against + withSpread(laterRef) + " ms", difference(later.median, laterRef.median, "ms"),
         "<= 2 ms in every run", holds(complete && later.max <= 2)});
 
     const Summary drift = summarize(field(design, &RunErrors::finalDrift));
     const Summary driftRef = summarize(field(naive, &RunErrors::finalDrift));
-    printRow({"1 step onset", "final drift (tick 52 - nominal)", withSpread(drift) + " ms",
+    printRow({bench, "final drift (tick 52 callback - its deadline)", withSpread(drift) + " ms",
         against + withSpread(driftRef) + " ms", difference(drift.median, driftRef.median, "ms"),
         "within 1 ms in every run", holds(complete && std::abs(drift.min) <= 1 && std::abs(drift.max) <= 1)});
     return 0;
