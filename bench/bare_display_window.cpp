@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for bench_step_on_screen: a bare window of 50 plain read-only line edits of the grid's size,
 // changed the way the display steps change the grid, each step by a precise single shot aimed at its nominal
-// time. The same reports as bench_display_window.
+// time. The same reports and rounds on request as bench_display_window.
 #include "report.h"
+#include "rounds.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -20,7 +20,6 @@ using namespace tavrino::bench;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QWidget window;
     window.setFixedSize(658, 512);
     std::vector<QLineEdit*> boxes;
@@ -32,9 +31,9 @@ int main(int argc, char* argv[])
     }
     window.move(0, 0);
     window.show();
+    const QRect grid = boxes.front()->geometry().united(boxes.back()->geometry());
     const auto ms = [] { return std::chrono::duration<double, std::milli>(monotonicNow()).count(); };
 
-    int round = 0;
     double start = 0;
     std::function<void(int)> step = [&](int k) {
         if (k < 50) {
@@ -47,34 +46,19 @@ int main(int argc, char* argv[])
         } else {
             for (QLineEdit* box : boxes)
                 box->clear();
-            QTimer::singleShot(600, &app, [&] {
-                if (++round == rounds) {
-                    std::printf("done\n");
-                    std::fflush(stdout);
-                    QApplication::quit();
-                    return;
-                }
-                start = ms();
-                std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
-                std::fflush(stdout);
-                QTimer::singleShot(1, Qt::PreciseTimer, &app, [&] { step(0); });
-            });
+            QTimer::singleShot(400, &app, [] { announceLine("end"); });
             return;
         }
         const double next = start + 1 + (k + 1) * 100;
         QTimer::singleShot(std::max(0, int(std::lround(next - ms()))), Qt::PreciseTimer, &app, [&, k] { step(k + 1); });
     };
 
-    QTimer::singleShot(500, &app, [&] {
-        std::printf("window=%llu size=%dx%d\n", static_cast<unsigned long long>(window.winId()), window.width(),
-            window.height());
-        QTimer::singleShot(300, Qt::PreciseTimer, &app, [&] {
-            std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
-            std::fflush(stdout);
-            start = ms();
-            QTimer::singleShot(1, Qt::PreciseTimer, &app, [&] { step(0); });
-        });
+    startRoundsOnRequest(&app, [&] {
+        start = ms();
+        std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
         std::fflush(stdout);
+        QTimer::singleShot(1, Qt::PreciseTimer, &app, [&] { step(0); });
     });
+    QTimer::singleShot(500, &app, [&] { announceWindow(window, grid); });
     return app.exec();
 }

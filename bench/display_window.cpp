@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real trainer with sound off, running 50 numbers at 0.1 s per step, round after round, for
-// bench_step_on_screen to watch from outside. It prints "window=W size=WxH" once, then per round
-// "start=NS" (CLOCK_MONOTONIC, the end of the click on "显示数字", from which the steps are timed), then "done".
+// The real trainer with sound off, running 50 numbers at 0.1 s per step, a round each time bench_step_on_screen
+// asks for one on standard input. It prints "window=W size=WxH grid=X,Y,WxH" once (the grid: the display boxes'
+// rectangle in the window), then per round "start=NS" (CLOCK_MONOTONIC, the end of the click on "显示数字", from
+// which the steps are timed) and "end" once the round is over and the trainer is back to Ready.
 #include "clicks.h"
 #include "report.h"
+#include "rounds.h"
 #include "silent_output.h"
 
 #include "application.h"
@@ -17,7 +19,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace tavrino;
 
@@ -25,7 +26,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     setUpApplication(app);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     bench::SilentOutput output;
     CuePlayer cues(output);
@@ -39,31 +39,26 @@ int main(int argc, char* argv[])
     form.Combo1->setCurrentIndex(49);
     form.Combo2->setText(QStringLiteral("0.1"));
     bench::waitUntilShown(form);
-    std::printf("window=%llu size=%dx%d\n", static_cast<unsigned long long>(form.winId()), form.width(), form.height());
-    std::fflush(stdout);
 
-    int round = 0;
-    auto startRound = [&] {
-        bench::clickOn(form.Command1);
-        std::printf("start=%lld\n", static_cast<long long>(bench::monotonicNow().count()));
-        std::fflush(stdout);
-    };
+    const TextBox* first = form.Text1.front();
+    const TextBox* last = form.Text1.back();
+    const QRect grid(first->mapTo(&form, QPoint(0, 0)), last->mapTo(&form, QPoint(last->width() - 1, last->height() - 1)));
+
     QObject::connect(form.Timer1, &StepTimer::timeout, &app, [&] {
         if (form.Timer1->isEnabled())
             return;
         // Well after the close step: give up, so the next round starts from Ready.
         QTimer::singleShot(300, &app, [&] {
             bench::clickOn(form.Command4);
-            if (++round == rounds) {
-                std::printf("done\n");
-                std::fflush(stdout);
-                QTimer::singleShot(100, &app, &QApplication::quit);
-                return;
-            }
-            QTimer::singleShot(300, &app, startRound);
+            QTimer::singleShot(100, &app, [] { bench::announceLine("end"); });
         });
     });
-    // Let the first window settle before the first round.
-    QTimer::singleShot(500, &app, startRound);
+    bench::startRoundsOnRequest(&app, [&] {
+        bench::clickOn(form.Command1);
+        std::printf("start=%lld\n", static_cast<long long>(bench::monotonicNow().count()));
+        std::fflush(stdout);
+    });
+    // Let the window settle before the watcher sees it.
+    QTimer::singleShot(500, &app, [&] { bench::announceWindow(form, grid); });
     return app.exec();
 }

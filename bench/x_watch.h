@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,19 +27,28 @@ inline void ignoreXErrors()
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
-// A program started with its output on a pipe; ended by SIGTERM with this object.
+// A program started with its input and output on pipes; ended by SIGTERM with this object.
 class Child {
 public:
     explicit Child(const char* program, const std::vector<std::string>& arguments = {})
     {
         int out[2];
-        if (pipe(out) != 0)
+        int in[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
             return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, out[1]);
+        posix_spawn_file_actions_addclose(&actions, in[0]);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
         std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -47,10 +57,14 @@ public:
             pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
+        close(in[0]);
         out_ = out[0];
+        in_ = in[1];
     }
     ~Child()
     {
+        if (in_ >= 0)
+            close(in_);
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -88,6 +102,13 @@ public:
         return true;
     }
 
+    // Writes one line to the program's input; false when it is gone (the caller ignores SIGPIPE).
+    bool send(const std::string& line)
+    {
+        const std::string whole = line + '\n';
+        return in_ >= 0 && write(in_, whole.data(), whole.size()) == ssize_t(whole.size());
+    }
+
     bool hasLine() const { return buffer_.find('\n') != std::string::npos; }
     int output() const { return out_; }
 
@@ -96,6 +117,7 @@ public:
 private:
     pid_t pid_ = 0;
     int out_ = -1;
+    int in_ = -1;
     std::string buffer_;
 };
 
