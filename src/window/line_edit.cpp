@@ -85,6 +85,21 @@ bool isPaste(const QKeyEvent& event)
     return keys.contains(pressed);
 }
 
+// Shift, Ctrl, Alt or the Meta key pressed alone: a line edit ignores it, but only after Qt has tried every binding.
+bool isModifierAlone(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return event.text().isEmpty();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool LineEdit::arrowOnLeftBox(QKeyEvent* event)
@@ -117,6 +132,10 @@ void LineEdit::keyPressEvent(QKeyEvent* event)
     // A grid's handler may have moved the focus on before the key acts here; then it only moves the caret.
     if (arrowOnLeftBox(event))
         return;
+    if (isModifierAlone(*event) && !completer()) {
+        event->ignore();
+        return;
+    }
     if (isPaste(*event)) {
         pasteFrom(QClipboard::Clipboard);
         event->accept();
