@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Handler costs through the real widgets, sound off: the all-together tick for n = 1, 10 and 50, the answer
-// cut of a paste of 10^3 to 10^6 characters (with the nesting depth of the change handler), and one arrow
-// key in a grid with its focus move. Each beside the same work done on plain line edits with no handler.
+// Handler costs through the real widgets (the tests' FormFixture, clock stepped by hand, sound off): the
+// all-together tick for n = 1, 10 and 50, the answer cut of a paste of 10^3 to 10^6 characters (with the nesting
+// depth of the change handler), and one arrow key in a grid with its focus move. Each beside the same work done on
+// plain line edits: the paste cut by Qt's maxLength with the same focus move, the arrow key a focus move to the
+// neighbour with its text selected. Repetitions of a figure and of its reference are interleaved at random.
 #include "clicks.h"
 #include "report.h"
 #include "silent_output.h"
