@@ -247,6 +247,22 @@ void setRealtime(pid_t pid, bool on)
     sched_setscheduler(pid, (on ? SCHED_FIFO : SCHED_OTHER) | SCHED_RESET_ON_FORK, &p);
 }
 
+// The processors' time so far and the part of it the host gave to others (steal), from /proc/stat; a guest's
+// priorities cannot win back time its host takes.
+std::pair<double, double> cpuTimeAndSteal()
+{
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    double total = 0, value = 0, steal = 0;
+    stat >> cpu;
+    for (int field = 0; field < 8 && stat >> value; ++field) {
+        total += value;
+        if (field == 7)
+            steal = value;
+    }
+    return {total, steal};
+}
+
 double worst(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -308,12 +324,15 @@ int main(int argc, char* argv[])
     watching.sched_priority = 10;
     const bool watcherRealtime = sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &watching) == 0;
 
+    const auto [totalBefore, stealBefore] = cpuTimeAndSteal();
     follow(display, damageEvent, child, w, [&](bool on) {
         if (serverRaisable)
             setRealtime(server, on);
     });
     if (serverRaisable)
         setRealtime(server, false);
+    const auto [totalAfter, stealAfter] = cpuTimeAndSteal();
+    const double stealShare = totalAfter > totalBefore ? (stealAfter - stealBefore) / (totalAfter - totalBefore) : 0;
     stop = true;
     for (std::thread& t : load)
         t.join();
@@ -326,7 +345,8 @@ int main(int argc, char* argv[])
 
     const Figures raised = figuresOf(w, 'R');
     const Figures normal = figuresOf(w, 'N');
-    const std::string load_ = std::to_string(spinners) + " busy threads on " + std::to_string(spinners) + " cpus";
+    const std::string load_ = std::to_string(spinners) + " busy threads on " + std::to_string(spinners) + " cpus, "
+        + fixed(100 * stealShare, 1) + "% stolen by the host";
     const std::string what = " (" + load_ + "; " + plural(std::size_t(rounds), "run") + " of " + std::to_string(groups)
         + " numbers at 0.1 s per priority, in turn";
     auto missing = [](const Figures& f) {
@@ -352,7 +372,8 @@ int main(int argc, char* argv[])
     if (serverRaisable) {
         const Figures both = figuresOf(w, 'X');
         printRow({"9 step under load", std::string("worst first pixels - due, raised priority and Xvfb at SCHED_FIFO 5 too (diagnosis; ")
-                + "one-number steps: " + fixed(worst(both.numberOnset), 2) + " ms)",
+                + "one-number steps: " + fixed(worst(both.numberOnset), 2) + " ms; worst timer callback - due: "
+                + fixed(worst(both.late), 3) + " ms)",
             fixed(worst(both.onset), 2) + " ms" + missing(both), "trainer raised, Xvfb at normal priority: " + fixed(worst(raised.onset), 2) + " ms",
             difference(worst(both.onset), worst(raised.onset), "ms"), "<= 2 ms",
             holds(both.onset.size() == both.expected && both.expected > 0 && worst(both.onset) <= 2)});

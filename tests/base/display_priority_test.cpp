@@ -137,7 +137,8 @@ private slots:
         DisplayPriority& priority = systemDisplayPriority();
         for (int display = 0; display < 3; ++display) {
             priority.raise();
-            if (priority.grant() != PriorityGrant::Scheduler)
+            QVERIFY(waitForRealtimeKitAnswer(priority, 5000));
+            if (priority.grant() != PriorityGrant::Scheduler && priority.grant() != PriorityGrant::RealtimeKit)
                 QSKIP("no real-time priority here");
             QElapsedTimer spun;
             spun.start();
