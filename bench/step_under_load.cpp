@@ -247,7 +247,7 @@ void setRealtime(pid_t pid, bool on)
     sched_setscheduler(pid, (on ? SCHED_FIFO : SCHED_OTHER) | SCHED_RESET_ON_FORK, &p);
 }
 
-// The processors' time so far and the part of it the host gave to others (steal), from /proc/stat; a guest's
+// The processors' time so far and the share of it the host gave to others (steal), from /proc/stat; a guest's
 // priorities cannot win back time its host takes.
 std::pair<double, double> cpuTimeAndSteal()
 {
