@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// When the step timer's callback begins on the real clock, against its deadline on the nominal timeline 1 ms + k x I
-// counted from the end of the click on "显示数字", on the offscreen platform: no pixels are involved (bench_step_on_screen
-// times those), and the real clock may run a callback up to 20 us before its deadline by design. Beside it the
-// same exercise driven by a plain QTimer whose countdown every tick restarts.
+// When the step timer's callback begins on the real clock, against the deadline it was armed for, on the offscreen
+// platform: no pixels are involved (bench_step_on_screen times those), and the real clock may run a callback up to
+// 20 us before its deadline by design. The final drift row holds the last tick against the nominal timeline
+// 1 ms + k x I from the first deadline. Beside it the same exercise driven by a plain QTimer whose countdown every
+// tick restarts, its deadline each time the end of the countdown it began.
 #include "clicks.h"
 #include "report.h"
 #include "silent_output.h"
@@ -27,6 +28,36 @@ using namespace tavrino::bench;
 
 namespace {
 
+// The real clock, noting the deadline of the wake it was last asked for: the one a tick's callback answers.
+class DeadlineClock final : public Clock {
+public:
+    DeadlineClock()
+    {
+        real_.onWake = [this] {
+            if (onWake)
+                onWake();
+        };
+    }
+    Time now() const override { return real_.now(); }
+    void wakeAt(Time deadline) override
+    {
+        lastDeadline = deadline;
+        real_.wakeAt(deadline);
+    }
+    void cancelWake() override { real_.cancelWake(); }
+
+    Time lastDeadline{};
+
+private:
+    QtClock real_;
+};
+
+// A callback's start and the deadline it answers.
+struct Onset {
+    Clock::Time came{};
+    Clock::Time deadline{};
+};
+
 struct RunErrors {
     double medianAbs = 0;
     double worstAbs = 0;
@@ -35,17 +66,15 @@ struct RunErrors {
     int worstTick = 0;
 };
 
-RunErrors errorsOf(const std::vector<Clock::Time>& onsets, Clock::Time start, int stepMs)
+RunErrors errorsOf(const std::vector<Onset>& onsets, int stepMs)
 {
-    std::vector<double> absolute;
-    double last = 0;
-    for (int k = 0; k < int(onsets.size()); ++k) {
-        const auto nominal = start + std::chrono::milliseconds(1 + k * stepMs);
-        last = Ms(onsets[k] - nominal).count();
-        absolute.push_back(std::abs(last));
-    }
-    if (absolute.empty())
+    if (onsets.empty())
         return {};
+    std::vector<double> absolute;
+    for (const Onset& onset : onsets)
+        absolute.push_back(std::abs(Ms(onset.came - onset.deadline).count()));
+    const auto nominalLast = onsets.front().deadline + std::chrono::milliseconds((int(onsets.size()) - 1) * stepMs);
+    const double last = Ms(onsets.back().came - nominalLast).count();
     const auto worst = std::max_element(absolute.begin(), absolute.end());
     const double afterFirst = absolute.size() > 1 ? *std::max_element(absolute.begin() + 1, absolute.end()) : 0;
     return {summarize(absolute).median, *worst, afterFirst, last, int(worst - absolute.begin()) + 1};
@@ -71,12 +100,12 @@ int main(int argc, char* argv[])
 
     SilentOutput output;
     CuePlayer cues(output);
-    QtClock clock;
+    DeadlineClock clock;
     ClockSeededRandom random;
     Form1 form(cues, clock);
-    std::vector<Clock::Time> onsets;
+    std::vector<Onset> onsets;
     // Connected before the exercise's own handler, so it notes each tick as it begins.
-    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { onsets.push_back(clock.now()); });
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { onsets.push_back({clock.now(), clock.lastDeadline}); });
     Exercise exercise(form, cues, random);
     form.open();
     form.Check2->setChecked(false);
@@ -94,10 +123,13 @@ int main(int argc, char* argv[])
 
     QTimer restarted;
     restarted.setTimerType(Qt::PreciseTimer);
+    Clock::Time restartedDeadline{};
     QObject::connect(&restarted, &QTimer::timeout, [&] {
-        onsets.push_back(clock.now());
+        onsets.push_back({clock.now(), restartedDeadline});
         // Setting the interval of a running QTimer starts its countdown again, as the tick's first action does.
-        restarted.setInterval(stepLengthMs(exercise.IntervalSeconds));
+        const int interval = stepLengthMs(exercise.IntervalSeconds);
+        restarted.setInterval(interval);
+        restartedDeadline = clock.now() + std::chrono::milliseconds(interval);
         exercise.Timer1_Timer();
         if (exercise.ShowStep == 0) {
             restarted.stop();
@@ -111,21 +143,20 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run) {
         onsets.clear();
         clickOn(form.Command1);
-        Clock::Time start = clock.now();
         loop.exec();
         complete = complete && onsets.size() == ticks;
-        design.push_back(errorsOf(onsets, start, stepMs));
+        design.push_back(errorsOf(onsets, stepMs));
         clickOn(form.Command4);
 
         onsets.clear();
         clickOn(form.Command1);
         // The plain QTimer drives the same handler in place of the step timer.
         form.Timer1->setEnabled(false);
-        start = clock.now();
+        restartedDeadline = clock.now() + std::chrono::milliseconds(1);
         restarted.start(1);
         loop.exec();
         complete = complete && onsets.size() == ticks;
-        naive.push_back(errorsOf(onsets, start, stepMs));
+        naive.push_back(errorsOf(onsets, stepMs));
         clickOn(form.Command4);
     }
 
@@ -160,7 +191,7 @@ int main(int argc, char* argv[])
 
     const Summary drift = summarize(field(design, &RunErrors::finalDrift));
     const Summary driftRef = summarize(field(naive, &RunErrors::finalDrift));
-    printRow({bench, "final drift (tick 52 callback - its deadline)", withSpread(drift) + " ms",
+    printRow({bench, "final drift (tick 52 callback - first deadline - 51 x I)", withSpread(drift) + " ms",
         against + withSpread(driftRef) + " ms", difference(drift.median, driftRef.median, "ms"),
         "within 1 ms in every run", holds(complete && std::abs(drift.min) <= 1 && std::abs(drift.max) <= 1)});
     return 0;
