@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for bench_step_on_screen: a bare window of 50 plain read-only line edits of the grid's size,
-// changed the way the display steps change the grid, each step by a precise single shot aimed at its nominal
-// time. The same reports and rounds on request as bench_display_window.
+// changed the way the display steps change the grid, each step at its nominal time: a precise single shot wakes it
+// shortly before, and it waits out the rest, so that its figure is the line edits' way to the screen alone. The
+// same reports and rounds on request as bench_display_window.
 #include "report.h"
 #include "rounds.h"
 
@@ -35,7 +36,17 @@ int main(int argc, char* argv[])
     const auto ms = [] { return std::chrono::duration<double, std::milli>(monotonicNow()).count(); };
 
     double start = 0;
-    std::function<void(int)> step = [&](int k) {
+    std::function<void(int)> step;
+    // Qt's timers count whole milliseconds; the last two go by in a wait on the clock.
+    const auto stepAt = [&](double due, int k) {
+        const int sleep = std::max(0, int(std::floor(due - ms())) - 2);
+        QTimer::singleShot(sleep, Qt::PreciseTimer, &app, [&, due, k] {
+            while (ms() < due) {
+            }
+            step(k);
+        });
+    };
+    step = [&](int k) {
         if (k < 50) {
             if (k > 0)
                 boxes[std::size_t(k - 1)]->clear();
@@ -49,15 +60,14 @@ int main(int argc, char* argv[])
             QTimer::singleShot(400, &app, [] { announceLine("end"); });
             return;
         }
-        const double next = start + 1 + (k + 1) * 100;
-        QTimer::singleShot(std::max(0, int(std::lround(next - ms()))), Qt::PreciseTimer, &app, [&, k] { step(k + 1); });
+        stepAt(start + 1 + (k + 1) * 100, k + 1);
     };
 
     startRoundsOnRequest(&app, [&] {
         start = ms();
         std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
         std::fflush(stdout);
-        QTimer::singleShot(1, Qt::PreciseTimer, &app, [&] { step(0); });
+        stepAt(start + 1, 0);
     });
     QTimer::singleShot(500, &app, [&] { announceWindow(window, grid); });
     return app.exec();

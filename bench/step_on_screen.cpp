@@ -162,7 +162,8 @@ std::string medianAndWorst(const std::vector<double>& values)
 
 int main(int argc, char* argv[])
 {
-    const int rounds = runsFromArguments(argc, argv, 5, 2);
+    // Ten rounds give the all-together and close steps ten samples each; two keep --short near 25 s.
+    const int rounds = runsFromArguments(argc, argv, 10, 2);
     // A window program that ends early must not end the watcher with it.
     std::signal(SIGPIPE, SIG_IGN);
     Display* display = XOpenDisplay(nullptr);
