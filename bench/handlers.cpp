@@ -77,14 +77,15 @@ std::uintptr_t stackHere()
     return reinterpret_cast<std::uintptr_t>(&marker);
 }
 
-// The real window and exercise through the tests' fixture: the clock stepped by hand, sound off.
-struct Trainer {
+// The tests' fixture (the real window and exercise, the clock stepped by hand), sound off, with the nesting probe
+// and the states the figures start from.
+struct TrainerFixture {
     test::FormFixture fixture;
     Form1& form = *fixture.form;
     Exercise& exercise = *fixture.exercise;
     NestingProbe nesting;
 
-    Trainer()
+    TrainerFixture()
     {
         fixture.setSound(false);
         fixture.settings(50, 2, QStringLiteral("0.1"));
@@ -224,7 +225,7 @@ int main(int argc, char* argv[])
         b->UseManualTime()->Repetitions(repetitions)->MinTime(minTime)->Unit(benchmark::kMicrosecond);
     };
 
-    Trainer trainer;
+    TrainerFixture trainer;
     Bare bare;
     const QString digits = QStringLiteral("12");
 
