@@ -174,6 +174,13 @@ struct Bare {
         window.activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
     }
+
+    // Every box empty, as the trainer's answer grid opens, whatever an earlier figure left in them.
+    void empty()
+    {
+        for (QLineEdit* box : boxes)
+            box->setText(QString());
+    }
 };
 
 // Keeps every repetition's time per iteration, in seconds, by benchmark name.
@@ -289,12 +296,14 @@ int main(int argc, char* argv[])
         // Qt's own length limit makes the same cut; the focus then moves on as the trainer's does when a box fills.
         configure(benchmark::RegisterBenchmark(("bare paste/" + std::to_string(size)).c_str(),
             [&bare, pasted](benchmark::State& state) {
+                bare.empty();
                 bare.activate();
                 QGuiApplication::clipboard()->setText(pasted);
                 QLineEdit* box = bare.boxes[0];
                 box->setMaxLength(2);
                 const auto once = [&] {
-                    box->clear();
+                    // As the trainer's box is emptied: setText drops the undo history that clear() would grow.
+                    box->setText(QString());
                     box->setFocus();
                     const auto start = Steady::now();
                     QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
@@ -309,7 +318,7 @@ int main(int argc, char* argv[])
                 warmUp(once);
                 for (auto _ : state)
                     state.SetIterationTime(once());
-                box->clear();
+                box->setText(QString());
                 box->setMaxLength(std::numeric_limits<int>::max());
             }));
     }
@@ -363,13 +372,13 @@ int main(int argc, char* argv[])
         box->setMaxLength(LineEdit::DefaultPasteLimit);
         box->setFocus();
         for (auto _ : state) {
-            box->clear();
+            box->setText(QString());
             const auto start = Steady::now();
             QTest::keyPress(box, Qt::Key_V, Qt::ControlModifier);
             state.SetIterationTime(secondsSince(start));
             QTest::keyRelease(box, Qt::Key_V, Qt::ControlModifier);
         }
-        box->clear();
+        box->setText(QString());
         box->setMaxLength(maxLength);
     }));
 
@@ -392,6 +401,7 @@ int main(int argc, char* argv[])
             state.SetIterationTime(arrowKey(state));
     }));
     configure(benchmark::RegisterBenchmark("bare key", [&bare, arrowKey](benchmark::State& state) {
+        bare.empty();
         bare.activate();
         bare.boxes[0]->setFocus();
         warmUp([&] { return arrowKey(state); });
