@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,6 +32,13 @@ constexpr auto openAllowance = 500ms;
 constexpr auto napCap = 50ms;
 // Periods per buffer: a device whose buffer cannot hold a whole cue is refilled this often.
 constexpr snd_pcm_uframes_t periodsPerBuffer = 4;
+// The longest period: PipeWire's plugin asks its graph for a quantum of about this length, which sets
+// how late a stream starts and how much of it the server holds at any time (well under the padding).
+constexpr unsigned periodCapMs = 10;
+// Silence written after the sound. A sound server drops what it still holds when a stream underruns
+// or closes (PipeWire the sound's last quantum, up to 2048 frames at 48 kHz), so the stream is
+// closed while it plays this instead of the sound's end.
+constexpr unsigned paddingMs = 50;
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -52,15 +60,22 @@ int millisecondsUntil(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Asks for a buffer that holds the whole sound, so it is handed over in one write: a sound server
-// that renders far ahead (a PulseAudio null sink that rewinds) asks a small buffer for more only
-// once its own long block has run out, which held cues back by up to two seconds.
+// A file device keeps every frame it gets, so it gets the sound alone.
+snd_pcm_uframes_t paddingFrames(snd_pcm_t* pcm, const Wave& wave)
+{
+    return snd_pcm_type(pcm) == SND_PCM_TYPE_FILE ? 0 : snd_pcm_uframes_t(wave.sampleRate) * paddingMs / 1000;
+}
+
+// Asks for a buffer that holds the whole sound and its padding, so it is handed over in one go: a
+// sound server that renders far ahead (a PulseAudio null sink that rewinds) asks a small buffer for
+// more only once its own long block has run out, which held cues back by up to two seconds.
+
 bool setUp(snd_pcm_t* pcm, const Wave& wave)
 {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = wave.sampleRate;
-    snd_pcm_uframes_t buffer = wave.frameCount();
+    snd_pcm_uframes_t buffer = wave.frameCount() + paddingFrames(pcm, wave);
     // ALSA's file plugin writes its file a buffer at a time and aborts the process when it closes
     // after a failed write; a short buffer makes that failure surface in the write instead.
     if (snd_pcm_type(pcm) == SND_PCM_TYPE_FILE)
@@ -73,7 +88,7 @@ bool setUp(snd_pcm_t* pcm, const Wave& wave)
         || snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 || rate != wave.sampleRate
         || snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0)
         return false;
-    period = std::max<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1);
+    period = std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, snd_pcm_uframes_t(wave.sampleRate) * periodCapMs / 1000);
     if (snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0 || snd_pcm_hw_params(pcm, hw) < 0)
         return false;
     snd_pcm_sw_params_t* sw = nullptr;
@@ -106,14 +121,21 @@ bool startIfPrepared(snd_pcm_t* pcm)
 // Set when the caller has stopped waiting, so a late device plays nothing after the fact.
 using StopFlag = std::atomic<bool>;
 
-// Hands every frame to the device and notes when it took the first; false when the device failed,
-// the deadline passed or the caller left.
-bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, const StopFlag& stop,
-    Clock::time_point& firstTaken)
+Clock::duration framesToDuration(snd_pcm_sframes_t frames, unsigned sampleRate)
 {
-    const std::size_t bytesPerFrame = wave.bitsPerSample / 8;
-    const std::uint8_t* next = wave.samples.data();
-    snd_pcm_uframes_t left = wave.frameCount();
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(std::int64_t(frames) * 1'000'000 / sampleRate));
+}
+
+Clock::duration durationOf(const Wave& wave)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wave.durationSeconds()));
+}
+
+// Hands the frames to the device; false when the device failed, the deadline passed or the caller left.
+// A sound longer than the buffer makes the device start before the last write, which `started` notes.
+bool writeFrames(snd_pcm_t* pcm, const std::uint8_t* next, snd_pcm_uframes_t left, std::size_t bytesPerFrame,
+    Clock::time_point deadline, const StopFlag& stop, std::optional<Clock::time_point>& started)
+{
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
     if (snd_pcm_get_params(pcm, &buffer, &period) < 0)
@@ -126,6 +148,8 @@ bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, cons
         if (written == -EAGAIN) {
             if (!startIfPrepared(pcm))
                 return false;
+            if (!started)
+                started = Clock::now();
             const int ready = snd_pcm_wait(pcm, millisecondsUntil(deadline));
             if (ready < 0 && snd_pcm_recover(pcm, ready, 1) < 0)
                 return false;
@@ -136,71 +160,138 @@ bool writeAll(snd_pcm_t* pcm, const Wave& wave, Clock::time_point deadline, cons
                 return false;
             continue;
         }
-        if (left == wave.frameCount())
-            firstTaken = Clock::now();
         next += std::size_t(written) * bytesPerFrame;
         left -= snd_pcm_uframes_t(written);
     }
-    return startIfPrepared(pcm);
+    return true;
+}
+
+// The sound, then its padding of silence.
+bool writeAll(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding, Clock::time_point deadline,
+    const StopFlag& stop, std::optional<Clock::time_point>& started)
+{
+    const std::size_t bytesPerFrame = wave.bitsPerSample / 8;
+    const std::vector<std::uint8_t> silence(padding * bytesPerFrame, wave.bitsPerSample == 8 ? 0x80 : 0);
+    return writeFrames(pcm, wave.samples.data(), wave.frameCount(), bytesPerFrame, deadline, stop, started)
+        && writeFrames(pcm, silence.data(), padding, bytesPerFrame, deadline, stop, started) && startIfPrepared(pcm);
 }
 
 // Waits on the device's own count of frames still to be heard; a drain could wait forever on a
-// sound server that has gone away, and closing early drops the end of the sound. The end is the
-// earliest that any reading foretells, never before the sound's length from its first frame: a
-// sound server whose stream has run dry (everything is in its sink) may freeze the count.
-void waitUntilPlayed(snd_pcm_t* pcm, unsigned sampleRate, Clock::time_point earliestEnd, Clock::time_point deadline,
-    const StopFlag& stop)
+// sound server that has gone away, and closing early drops the end of the sound. Nothing is
+// foretold until the device has taken a frame: a PipeWire stream runs only once its session
+// manager has linked it, some milliseconds after the last write, and until then its count stands
+// still at the whole sound. From then on the end is the earliest that any reading foretells, never
+// before the sound's length from that start: a sound server whose stream has run dry (everything is
+// in its sink) may freeze the count. False when the device took nothing before the deadline.
+bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding,
+    std::optional<Clock::time_point> started, Clock::time_point deadline, const StopFlag& stop)
 {
+    const Clock::duration length = durationOf(wave);
+    const auto pad = snd_pcm_sframes_t(padding);
+    const auto writesDone = Clock::now();
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0)
+        return true;
+    std::optional<snd_pcm_sframes_t> firstAvail;
+    std::optional<snd_pcm_sframes_t> firstDelay;
+    Clock::time_point lastReading = writesDone;
+    snd_pcm_sframes_t lastQueued = 0;
     Clock::time_point end = Clock::time_point::max();
     for (;;) {
         // Updating the pointer first lets the library notice an underrun or a server that is gone.
-        snd_pcm_avail_update(pcm);
+        const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
         const snd_pcm_state_t state = snd_pcm_state(pcm);
         snd_pcm_sframes_t delay = 0;
         const int read = snd_pcm_delay(pcm, &delay);
         if ((state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_XRUN) || (read < 0 && read != -EPIPE))
-            return;
-        // An underrun: the device has taken everything, but a sound server may say so while its
-        // sink still plays the end, so the sound's own length is waited out.
-        if (state == SND_PCM_STATE_XRUN || read < 0) {
-            std::this_thread::sleep_until(std::min(earliestEnd, deadline));
-            return;
-        }
-        if (delay <= 0)
-            return;
+            return true;
         const auto now = Clock::now();
-        const auto pending = std::chrono::microseconds(std::int64_t(delay) * 1'000'000 / sampleRate);
-        end = std::min(end, std::max(now + pending, earliestEnd));
-        if (now >= end || now >= deadline || stop)
-            return;
-        // Halving the step keeps the readings fresh near the end; the cap notices a vanished server soon.
-        const Clock::duration nap = std::clamp<Clock::duration>((end - now) / 2, 1ms, napCap);
+        // An underrun: the device has taken everything, but a sound server may say so while its
+        // sink still plays the end, so the sound's own length is waited out. One that comes while
+        // the last reading still held more than could have played since is a server that let go
+        // of the stream (PipeWire's plugin says so when its server is gone): nothing more will play.
+        // The delay read with it is what the server still holds (PipeWire's last quantum), so that too.
+        if (state == SND_PCM_STATE_XRUN || read < 0) {
+            if (started && now + napCap < lastReading + framesToDuration(lastQueued, wave.sampleRate))
+                return true;
+            const auto held = now + framesToDuration(read >= 0 ? std::max(delay - pad, snd_pcm_sframes_t(0)) : 0, wave.sampleRate);
+            std::this_thread::sleep_until(std::min(std::max(started.value_or(writesDone) + length, held), deadline));
+            return true;
+        }
+        // The sound has been heard once only its padding is left (a device with no latency at all,
+        // such as a file, says so at once).
+        if (delay <= pad)
+            return true;
+        if (!firstAvail) {
+            firstAvail = avail;
+            firstDelay = delay;
+        }
+        if (!started && (avail > *firstAvail || delay < *firstDelay))
+            started = now;
+        lastReading = now;
+        lastQueued = avail >= 0 ? snd_pcm_sframes_t(buffer) - avail - pad : 0;
+        if (started) {
+            end = std::min(end, std::max(now + framesToDuration(delay - pad, wave.sampleRate), *started + length));
+            if (now >= end)
+                return true;
+        }
+        if (now >= deadline || stop)
+            return started.has_value();
+        // Halving the step keeps the readings fresh near the end; the cap notices a vanished server
+        // soon. Before the start the step is short, since the start sets the earliest end.
+        const Clock::duration nap
+            = started ? std::clamp<Clock::duration>((end - now) / 2, 1ms, napCap) : Clock::duration(1ms);
         std::this_thread::sleep_for(std::min({nap, end - now, deadline - now}));
     }
 }
 
-Clock::duration durationOf(const Wave& wave)
-{
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wave.durationSeconds()));
-}
+enum class Outcome { Played, Failed, TookNothing };
 
-void playOnDevice(const Wave& wave, const StopFlag& stop)
+Outcome playOnDevice(const Wave& wave, const StopFlag& stop)
 {
     const Pcm pcm = openDefault(wave);
     if (!pcm || stop)
-        return;
+        return Outcome::Failed;
     const auto deadline = Clock::now() + durationOf(wave) + endMargin;
-    Clock::time_point firstTaken = Clock::now();
-    if (writeAll(pcm.get(), wave, deadline, stop, firstTaken))
-        waitUntilPlayed(pcm.get(), wave.sampleRate, firstTaken + durationOf(wave), deadline, stop);
+    const snd_pcm_uframes_t padding = paddingFrames(pcm.get(), wave);
+    std::optional<Clock::time_point> started;
+    if (!writeAll(pcm.get(), wave, padding, deadline, stop, started))
+        return Outcome::Failed;
+    return waitUntilPlayed(pcm.get(), wave, padding, started, deadline, stop) ? Outcome::Played : Outcome::TookNothing;
 }
 
+// After a device that opened and took nothing (a PipeWire server that is stopped accepts streams it
+// never runs), plays a hundredth of a second of silence after another until the device takes one or
+// fails outright. Meanwhile the worker stays out, so cues return at once instead of each waiting out
+// its deadline; one probe is always open, so the device's return is noticed as soon as it runs it.
+void awaitRecovery(const Wave& like)
+{
+    const std::vector<std::uint8_t> silence(
+        std::size_t(like.sampleRate / 100) * (like.bitsPerSample / 8), like.bitsPerSample == 8 ? 0x80 : 0);
+    const Wave quiet{like.sampleRate, like.bitsPerSample, silence};
+    const StopFlag never{false};
+    while (playOnDevice(quiet, never) == Outcome::TookNothing) {
+    }
+}
+
+struct Job;
+using Work = std::function<void(Job&)>;
+
 struct Job {
-    std::function<void(const StopFlag&)> work;
+    Work work;
     StopFlag stop{false};
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
+
+    // Wakes the caller; the worker may go on after it, still holding its place.
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }
 };
 
 // Set while a worker is out, for every output in the process: a hung device then holds one
@@ -208,7 +299,7 @@ struct Job {
 std::atomic<bool> workerOut{false};
 
 // Starts the work on a thread of its own; none when a worker is out already or no thread can be had.
-std::shared_ptr<Job> startWorker(std::function<void(const StopFlag&)> work)
+std::shared_ptr<Job> startWorker(Work work)
 {
     if (workerOut.exchange(true))
         return nullptr;
@@ -216,12 +307,10 @@ std::shared_ptr<Job> startWorker(std::function<void(const StopFlag&)> work)
     job->work = std::move(work);
     try {
         std::thread([job] {
-            job->work(job->stop);
+            job->work(*job);
             // Cleared before the caller is woken, so its next cue is not turned away.
             workerOut = false;
-            const std::lock_guard lock(job->mutex);
-            job->done = true;
-            job->finished.notify_all();
+            job->release();
         }).detach();
     } catch (const std::system_error&) {
         workerOut = false;
@@ -240,7 +329,7 @@ void awaitWorker(Job& job, Clock::time_point deadline)
         job.stop = true;
 }
 
-void runBounded(std::function<void(const StopFlag&)> work, Clock::duration bound)
+void runBounded(Work work, Clock::duration bound)
 {
     const auto deadline = Clock::now() + bound;
     if (const std::shared_ptr<Job> job = startWorker(std::move(work)))
@@ -258,7 +347,7 @@ AlsaOutput::AlsaOutput()
 {
     silenceAlsaErrors();
     const auto deadline = Clock::now() + openAllowance;
-    std::shared_ptr<Job> job = startWorker([](const StopFlag&) {
+    std::shared_ptr<Job> job = startWorker([](Job&) {
         snd_pcm_t* pcm = nullptr;
         if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0)
             snd_pcm_close(pcm);
@@ -283,7 +372,13 @@ void AlsaOutput::play(const Wave& wave)
     // The worker keeps its own copy: the caller's image is gone once this returns.
     auto samples = std::make_shared<const std::vector<std::uint8_t>>(wave.samples.begin(), wave.samples.end());
     const Wave copy{wave.sampleRate, wave.bitsPerSample, *samples};
-    runBounded([samples, copy](const StopFlag& stop) { playOnDevice(copy, stop); },
+    runBounded(
+        [samples, copy](Job& job) {
+            if (playOnDevice(copy, job.stop) != Outcome::TookNothing)
+                return;
+            job.release();
+            awaitRecovery(copy);
+        },
         openAllowance + durationOf(wave) + endMargin);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs inside tests/rig/pulse_rig.sh: ALSA's default device is a private PulseAudio null sink,
-// rewinding (PulseAudio's default) or not.
+// Runs inside a sound rig (tests/rig/pulse_rig.sh or pipewire_rig.sh): ALSA's default device is a
+// private null sink of PulseAudio, rewinding (its default) or not, or of PipeWire. The rig's own
+// commands record the sink and count its streams, so the test is the same on every route.
 #include "alsa_output.h"
 #include "cue_player.h"
 #include "wave.h"
@@ -26,9 +27,14 @@ namespace {
 
 constexpr int monitorRate = 44100;
 
+QString rigScript()
+{
+    return qEnvironmentVariable("TAVRINO_RIG_SCRIPT");
+}
+
 bool rig(const char* command)
 {
-    return QProcess::execute(QStringLiteral(TAVRINO_RIG_SCRIPT), {QString::fromLatin1(command)}) == 0;
+    return QProcess::execute(rigScript(), {QString::fromLatin1(command)}) == 0;
 }
 
 int threadCount()
@@ -38,11 +44,13 @@ int threadCount()
 
 int sinkInputCount()
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-        return -1;
-    return int(pactl.readAllStandardOutput().count('\n'));
+    QProcess streams;
+    streams.start(rigScript(), {QStringLiteral("streams")});
+    bool counted = false;
+    const int count = streams.waitForFinished(5000) && streams.exitCode() == 0
+        ? streams.readAllStandardOutput().trimmed().toInt(&counted)
+        : -1;
+    return counted ? count : -1;
 }
 
 // Time from the first to the last sample louder than 1% of the loudest, in milliseconds.
@@ -95,8 +103,8 @@ private:
 
 void RigTest::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR"))
-        QSKIP("needs the sound rig: run through tests/rig/pulse_rig.sh run");
+    if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR") || rigScript().isEmpty())
+        QSKIP("needs the sound rig: run through tests/rig/pulse_rig.sh run or pipewire_rig.sh run");
     QVERIFY(dir_.isValid());
 }
 
@@ -123,13 +131,10 @@ void RigTest::cuePlaysWholeAndBlocksForItsDuration()
 
     // Record what reaches the sink, to see that no part of the cue is cut off.
     const QString recording = dir_.filePath(QStringLiteral("%1.raw").arg(id));
-    QProcess parec;
-    parec.setStandardOutputFile(recording);
-    parec.start(QStringLiteral("parec"),
-        {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(monitorRate),
-            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=5"), QStringLiteral("-d"),
-            QStringLiteral("tavrino_rig.monitor")});
-    QVERIFY(parec.waitForStarted());
+    QProcess recorder;
+    recorder.setStandardOutputFile(recording);
+    recorder.start(rigScript(), {QStringLiteral("record")});
+    QVERIFY(recorder.waitForStarted());
     QTRY_VERIFY(QFileInfo(recording).size() > 0);
 
     QElapsedTimer clock;
@@ -140,8 +145,8 @@ void RigTest::cuePlaysWholeAndBlocksForItsDuration()
     // A tenth of a second more of the recording, so the end of the cue is surely in it.
     const qint64 sizeAtReturn = QFileInfo(recording).size();
     QTRY_VERIFY(QFileInfo(recording).size() >= sizeAtReturn + monitorRate / 10 * 2);
-    parec.terminate();
-    QVERIFY(parec.waitForFinished());
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished());
 
     QFile file(recording);
     QVERIFY(file.open(QIODevice::ReadOnly));
