@@ -110,7 +110,9 @@ bool isModifierAlone(const QKeyEvent& event)
 
 bool LineEdit::arrowOnLeftBox(QKeyEvent* event)
 {
-    if (hasFocus() || completer() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    // Qt's line edit steps by its text's direction as well as its own; anything but left to right takes Qt's path.
+    if (hasFocus() || completer() || layoutDirection() != Qt::LeftToRight || text().isRightToLeft()
+        || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const int key = event->key();
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
@@ -126,8 +128,7 @@ bool LineEdit::arrowOnLeftBox(QKeyEvent* event)
     if (hasSelectedText() && !arrows.stepOverSelection) {
         setCursorPosition(forward ? selectionEnd() : selectionStart());
     } else {
-        const int step = cursorMoveStyle() == Qt::VisualMoveStyle || layoutDirection() == Qt::LeftToRight ? 1 : -1;
-        cursorForward(false, forward ? step : -step);
+        cursorForward(false, forward ? 1 : -1);
     }
     event->accept();
     return true;
