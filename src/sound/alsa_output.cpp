@@ -32,9 +32,10 @@ constexpr auto openAllowance = 500ms;
 constexpr auto napCap = 50ms;
 // Periods per buffer: a device whose buffer cannot hold a whole cue is refilled this often.
 constexpr snd_pcm_uframes_t periodsPerBuffer = 4;
-// The longest period: PipeWire's plugin asks its graph for a quantum of about this length, which sets
-// how late a stream starts and how much of it the server holds at any time (well under the padding).
-constexpr unsigned periodCapMs = 10;
+// The longest period: PipeWire's plugin asks its graph for a quantum of about this length (1024 frames
+// at 48 kHz for this), which is what its server holds at the end, well under the padding. Shorter
+// periods gain nothing on PipeWire and make PulseAudio's counts lag on long cues.
+constexpr unsigned periodCapMs = 25;
 // Silence written after the sound. A sound server drops what it still holds when a stream underruns
 // or closes (PipeWire the sound's last quantum, up to 2048 frames at 48 kHz), so the stream is
 // closed while it plays this instead of the sound's end.
@@ -176,13 +177,23 @@ bool writeAll(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding, Clock
         && writeFrames(pcm, silence.data(), padding, bytesPerFrame, deadline, stop, started) && startIfPrepared(pcm);
 }
 
+// A sound server that is gone refuses a new stream at once.
+bool deviceOpens()
+{
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return false;
+    snd_pcm_close(pcm);
+    return true;
+}
+
 // Waits on the device's own count of frames still to be heard; a drain could wait forever on a
 // sound server that has gone away, and closing early drops the end of the sound. Nothing is
 // foretold until the device has taken a frame: a PipeWire stream runs only once its session
 // manager has linked it, some milliseconds after the last write, and until then its count stands
 // still at the whole sound. From then on the end is the earliest that any reading foretells, never
-// before the sound's length from that start: a sound server whose stream has run dry (everything is
-// in its sink) may freeze the count. False when the device took nothing before the deadline.
+// before the sound's length from the last write: a sound server whose stream has run dry (everything
+// is in its sink) may freeze the count. False when the device took nothing before the deadline.
 bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding,
     std::optional<Clock::time_point> started, Clock::time_point deadline, const StopFlag& stop)
 {
@@ -208,12 +219,13 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
             return true;
         const auto now = Clock::now();
         // An underrun: the device has taken everything, but a sound server may say so while its
-        // sink still plays the end, so the sound's own length is waited out. One that comes while
-        // the last reading still held more than could have played since is a server that let go
-        // of the stream (PipeWire's plugin says so when its server is gone): nothing more will play.
-        // The delay read with it is what the server still holds (PipeWire's last quantum), so that too.
+        // sink still plays the end (a PulseAudio sink that rewinds renders far ahead), so the sound's
+        // own length is waited out. PipeWire's plugin says the same when its server is gone, with
+        // frames still queued: an underrun that comes before those could have played, on a device
+        // that no longer opens, ends the cue at once. The delay read with a true underrun is what
+        // the server still holds (PipeWire's last quantum), so that is waited out too.
         if (state == SND_PCM_STATE_XRUN || read < 0) {
-            if (started && now + napCap < lastReading + framesToDuration(lastQueued, wave.sampleRate))
+            if (started && now + napCap < lastReading + framesToDuration(lastQueued, wave.sampleRate) && !deviceOpens())
                 return true;
             const auto held = now + framesToDuration(read >= 0 ? std::max(delay - pad, snd_pcm_sframes_t(0)) : 0, wave.sampleRate);
             std::this_thread::sleep_until(std::min(std::max(started.value_or(writesDone) + length, held), deadline));
@@ -226,13 +238,17 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
         if (!firstAvail) {
             firstAvail = avail;
             firstDelay = delay;
+            // Room that the writes did not fill means the device took frames before this first reading
+            // (a PulseAudio server takes a whole cue at once, and its count may then stand still a while).
+            if (!started && avail > std::max(snd_pcm_sframes_t(buffer) - snd_pcm_sframes_t(wave.frameCount() + padding), snd_pcm_sframes_t(0)))
+                started = writesDone;
         }
         if (!started && (avail > *firstAvail || delay < *firstDelay))
             started = now;
         lastReading = now;
         lastQueued = avail >= 0 ? snd_pcm_sframes_t(buffer) - avail - pad : 0;
         if (started) {
-            end = std::min(end, std::max(now + framesToDuration(delay - pad, wave.sampleRate), *started + length));
+            end = std::min(end, std::max(now + framesToDuration(delay - pad, wave.sampleRate), writesDone + length));
             if (now >= end)
                 return true;
         }
