@@ -67,23 +67,23 @@ else
     skip "5-6 handlers" "tick, paste and key costs" "not built: Google Benchmark missing (libbenchmark-dev)"
 fi
 
-# The cue blocking table of the sound path, measured on the private sound rig.
-rig=$root/tests/rig/pulse_rig.sh
+# The cue blocking table of the sound path, one set of rows per sound route, each on its private rig:
+# PulseAudio's null sink with its defaults (it rewinds), one without rewinds, and PipeWire's through
+# the pipewire-alsa plugin.
+rigs=$root/tests/rig
+rig=$rigs/pulse_rig.sh
 if [ ! -x "$bench/cue_blocking" ]; then
     skip "7 cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
-elif [ ! -x "$rig" ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "the sound rig (tests/rig/pulse_rig.sh) is missing"
 elif [ $short = yes ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: 10 plays of 7 cues take about a minute of sound"
+    skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: 10 plays of 7 cues take about a minute of sound per route"
 else
-    # One set of rows per sound route: the rewinding null sink (PulseAudio's default) and one without rewinds.
-    for route in default --norewinds; do
-        option=()
-        [ $route = default ] || option=("$route")
-        "$rig" run "${option[@]}" "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
+    for route in "pulse_rig.sh" "pulse_rig.sh --norewinds" "pipewire_rig.sh"; do
+        read -r script option <<<"$route"
+        option=(${option:+"$option"})
+        "$rigs/$script" run "${option[@]}" "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
         status=$?
         if [ $status -eq 77 ]; then
-            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-120)"
+            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-160)"
         elif grep -q '^ROW' "$work/cues.out"; then
             grep '^ROW' "$work/cues.out" >>"$rows"
         else
@@ -92,6 +92,12 @@ else
             { echo "--- cue_blocking $route:"; tail -n 20 "$work/cues.log" "$work/cues.out"; } >>"$work/failures"
         fi
     done
+    # A sound card through ALSA's own hw and dmix devices needs one; without it the row says so.
+    if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
+        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud and has no private rig; run bench/cue_blocking by hand"
+    else
+        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "no sound card here (no /dev/snd playback device)"
+    fi
 fi
 
 # A key press in an answer box with sound on, on the same rig: its character waits for the key cue.

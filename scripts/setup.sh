@@ -14,7 +14,7 @@ build=${TAVRINO_BUILD_DIR:-$root/build}
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libasound2-dev)
 run_packages=(qt6-qpa-plugins libqt6widgets6 qt6-translations-l10n libasound2 libasound2-plugins fonts-wqy-microhei fonts-noto-cjk)
-test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils
+test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils pipewire wireplumber
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev libxtst-dev locales lintian
     dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6)
@@ -50,6 +50,25 @@ if [ "$purpose" != run ] && ! command -v pulseaudio >/dev/null 2>&1; then
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends pulseaudio
     else
         echo "Not installing PulseAudio: it would replace this machine's sound server; the tests use what is there."
+    fi
+fi
+
+# The PipeWire sound rig reaches its server through the pipewire-alsa plugin, whose package cannot sit
+# beside PulseAudio: it is unpacked for the installed PipeWire into a cache folder of the user's instead.
+if [ "$purpose" != run ] && command -v pipewire >/dev/null 2>&1 \
+    && ! compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so" >/dev/null; then
+    pw_version=$(dpkg-query -W -f='${Version}' libpipewire-0.3-0 2>/dev/null || true)
+    pw_cache="${XDG_CACHE_HOME:-$HOME/.cache}/tavrino/pipewire-alsa/$pw_version"
+    if [ -n "$pw_version" ] && ! compgen -G "$pw_cache/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so" >/dev/null; then
+        pw_download=$(mktemp -d)
+        if (cd "$pw_download" && apt-get download -qq "pipewire-alsa=$pw_version" 2>/dev/null) \
+            && mkdir -p "$pw_cache.partial" && dpkg-deb -x "$pw_download"/pipewire-alsa_*.deb "$pw_cache.partial"; then
+            rm -rf "$pw_cache" && mv "$pw_cache.partial" "$pw_cache"
+        else
+            rm -rf "$pw_cache.partial"
+            echo "Could not fetch pipewire-alsa $pw_version; the PipeWire sound rig's tests will be skipped."
+        fi
+        rm -rf "$pw_download"
     fi
 fi
 
