@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cue_player.h"
+#include "fakes.h"
 #include "sound_output.h"
 #include "wave.h"
 #include "wave_image.h"
@@ -8,31 +9,6 @@
 
 #include <algorithm>
 #include <vector>
-
-// The shared RecordingOutput comes with tavrino_test_support; until this test links it, a stand-in that
-// records the same: the cue each wave came from, told by its bytes, 0 for none.
-#if __has_include("fakes.h")
-#include "fakes.h"
-#else
-namespace tavrino::test {
-class RecordingOutput final : public SoundOutput {
-public:
-    void play(const Wave& wave) override
-    {
-        int cue = 0;
-        for (int id = CueStart; id <= CuePerfect && cue == 0; ++id) {
-            const QByteArray image = loadResource("WAVE", id);
-            const std::optional<Wave> parsed = parseWave(image);
-            if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
-                && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
-                cue = id;
-        }
-        played.push_back(cue);
-    }
-    std::vector<int> played;
-};
-} // namespace tavrino::test
-#endif
 
 using namespace tavrino;
 using namespace tavrino::test;
