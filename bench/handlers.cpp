@@ -220,8 +220,7 @@ Summary scaled(const Summary& s, double factor)
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     setUpApplication(app);
     const bool quick = hasArgument(argc, argv, "--short");

@@ -55,8 +55,7 @@ struct Run {
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     setUpApplication(app);
     const int runs = runsFromArguments(argc, argv, 10, 2);

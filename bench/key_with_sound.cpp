@@ -22,8 +22,7 @@ using namespace tavrino::bench;
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     setUpApplication(app);
     const int presses = runsFromArguments(argc, argv, 20, 5);

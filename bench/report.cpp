@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -86,6 +89,12 @@ bool hasArgument(int argc, char* argv[], const char* name)
         if (std::strcmp(argv[i], name) == 0)
             return true;
     return false;
+}
+
+void offscreenUnlessChosen()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 int runsFromArguments(int argc, char* argv[], int fullRuns, int shortRuns)

@@ -48,6 +48,9 @@ std::string difference(double figure, double reference, const char* unit);
 int runsFromArguments(int argc, char* argv[], int fullRuns, int shortRuns);
 bool hasArgument(int argc, char* argv[], const char* name);
 
+// Qt's offscreen platform, unless the caller chose one: the handler figures need no X server.
+void offscreenUnlessChosen();
+
 // The point of the process clock (CLOCK_MONOTONIC), as Qt's and the standard steady clock read it.
 std::chrono::nanoseconds monotonicNow();
 

@@ -92,8 +92,7 @@ std::vector<double> field(const std::vector<RunErrors>& runs, double RunErrors::
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     setUpApplication(app);
     const int runs = runsFromArguments(argc, argv, 5, 1);
