@@ -26,7 +26,7 @@ std::uint32_t le32(const std::uint8_t* p)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::optional<Wave> wave = parseWave({data, size});
+    const std::optional<Wave> wave = parseWave({reinterpret_cast<const char*>(data), size});
     if (!wave)
         return 0;
 
