@@ -10,4 +10,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan
-ctest --preset asan-ubsan -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --preset asan-ubsan -j "$(nproc)" "$@"

@@ -13,16 +13,37 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-# The server must answer before anything starts on it (where xdpyinfo is there to ask it).
-if command -v xdpyinfo >/dev/null; then
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer"; exit 1; }
-fi
+answers() {
+    if command -v xdpyinfo >/dev/null; then
+        xdpyinfo -display "$1" >/dev/null 2>&1
+    else
+        [ -S "/tmp/.X11-unix/X${1#:}" ]
+    fi
+}
+
+# A display number picked at random rather than the lowest free one: tests start and stop servers in
+# quick succession, and a number just given up may still have its old server's socket about.
+# A server that does not answer is replaced by one on another number.
+for attempt in 1 2 3 4 5; do
+    number=$((200 + RANDOM % 30000))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 200); do
+        kill -0 "$xvfb" 2>/dev/null || break
+        answers ":$number" && break
+        sleep 0.05
+    done
+    if kill -0 "$xvfb" 2>/dev/null && answers ":$number"; then
+        export DISPLAY=":$number"
+        break
+    fi
+    echo "Xvfb on :$number did not answer (attempt $attempt); $(tail -n 1 "$work/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=
+done
+[ -n "${DISPLAY:-}" ] && [ -n "${xvfb:-}" ] || { echo "no private X server could be started"; exit 1; }
 unset WAYLAND_DISPLAY
 
 "$@"
