@@ -71,10 +71,10 @@ struct NestingProbe {
     std::uintptr_t stackBytes() const { return top - lowest; }
 };
 
-std::uintptr_t stackHere()
+// Where the stack stands in the caller: this function's own frame, never inlined into it.
+[[gnu::noinline]] std::uintptr_t stackHere()
 {
-    volatile char marker = 0;
-    return reinterpret_cast<std::uintptr_t>(&marker);
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 // The tests' fixture (the real window and exercise, the clock stepped by hand), sound off, with the nesting probe

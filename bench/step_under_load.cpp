@@ -207,7 +207,9 @@ Figures figuresOf(const Watch& w, char mode)
             continue;
         f.expected += round.ticks.size();
         for (std::size_t k = 0; k < round.ticks.size(); ++k) {
-            const auto [due, came] = round.ticks[k];
+            // Named copies rather than a structured binding, which clang 14's lambdas cannot capture.
+            const double due = round.ticks[k].first;
+            const double came = round.ticks[k].second;
             f.late.push_back(came - due);
             // The repaint of the whole freshly reset window comes before the first step; it is no step.
             const auto first = std::find_if(w.damage.begin(), w.damage.end(), [&](const Damaged& d) {
