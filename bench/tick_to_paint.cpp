@@ -40,18 +40,30 @@ public:
         if (!pending_.empty())
             ++late;
         pending_.clear();
+        paintedInTick_.clear();
+        lastPaintInTick_ = {};
+        inTick_ = true;
         before_.clear();
         for (QLineEdit* box : boxes_)
             before_.push_back(box->text());
         tickAt_ = monotonicNow();
     }
 
-    // After the tick: wait for the paint of every box whose text it changed.
+    // After the tick: wait for the paint of every box whose text it changed. A tick may put its changes on
+    // screen itself before it ends (the close step does); a box painted since the tick began counts as painted.
     void tickEnds()
     {
-        for (std::size_t i = 0; i < boxes_.size(); ++i)
-            if (boxes_[i]->text() != before_[i])
+        inTick_ = false;
+        bool changed = false;
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            if (boxes_[i]->text() == before_[i])
+                continue;
+            changed = true;
+            if (!paintedInTick_.count(boxes_[i]))
                 pending_.insert(boxes_[i]);
+        }
+        if (changed && pending_.empty())
+            latencies.push_back(Ms(lastPaintInTick_ - tickAt_).count());
     }
 
     std::vector<double> latencies;
@@ -66,6 +78,11 @@ protected:
         watched->event(event);
         painting_ = false;
         const auto end = monotonicNow();
+        if (inTick_) {
+            paintedInTick_.insert(watched);
+            lastPaintInTick_ = end;
+            return true;
+        }
         if (pending_.erase(watched) && pending_.empty())
             latencies.push_back(Ms(end - tickAt_).count());
         return true;
@@ -75,6 +92,9 @@ private:
     std::vector<QLineEdit*> boxes_;
     std::vector<QString> before_;
     std::set<QObject*> pending_;
+    std::set<QObject*> paintedInTick_;
+    std::chrono::nanoseconds lastPaintInTick_{};
+    bool inTick_ = false;
     std::chrono::nanoseconds tickAt_{};
     bool painting_ = false;
 };
