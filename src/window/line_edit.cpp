@@ -40,12 +40,6 @@ void LineEdit::reportPending()
         emit edited();
 }
 
-void LineEdit::deselect()
-{
-    if (hasSelectedText())
-        QLineEdit::deselect();
-}
-
 void LineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const bool outer = !std::exchange(inInputMethod_, true);

@@ -25,9 +25,6 @@ public:
     int pasteLimit() const { return pasteLimit_; }
     // Reports at once what an input method's edit left to report.
     void reportPending();
-    // As QLineEdit's, but with nothing selected it does nothing: Qt's would still tell the input method of the
-    // unchanged caret, the larger part of a grid's arrow key once its focus has moved.
-    void deselect();
 
 signals:
     void changed();

@@ -68,7 +68,9 @@ void TextBox::setFontSize(float points)
 void TextBox::setSelStart(int position)
 {
     setCursorPosition(position);
-    deselect();
+    // Only with a selection: an empty one would still tell the input method of the unchanged caret.
+    if (hasSelectedText())
+        deselect();
 }
 
 void TextBox::setSelLength(int length)
@@ -82,7 +84,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
     const bool focusLeft = !hasFocus();
     LineEdit::keyPressEvent(event);
     // The key has acted here all the same; a box the focus has left keeps no selection from it.
-    if (focusLeft)
+    if (focusLeft && hasSelectedText())
         deselect();
 }
 
