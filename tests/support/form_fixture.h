@@ -16,10 +16,9 @@
 namespace tavrino::test {
 
 // The real main window and exercise on the offscreen platform, with the clock, the random source,
-// the sound device, the display priority and the message box replaced.
+// the sound device and the message box replaced.
 struct FormFixture {
     ManualClock clock;
-    UnraisedPriority priority;
     ScriptedRandom random;
     RecordingOutput output;
     CuePlayer cues{output};
@@ -31,7 +30,6 @@ struct FormFixture {
     {
         MessageBox::setAnswerer([this](const QString& text) { messages << text; });
         form = std::make_unique<Form1>(cues, clock);
-        form->Timer1->setPriority(priority);
         exercise = std::make_unique<Exercise>(*form, cues, random);
         if (show) {
             form->open();
