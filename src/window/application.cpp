@@ -142,7 +142,7 @@ void setUpApplication(QApplication& app)
 QIcon trainerIcon()
 {
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64, 128})
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.tavrino.Tavrino.png").arg(side), QSize(side, side));
     return icon;
 }
