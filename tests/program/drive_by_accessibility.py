@@ -5,8 +5,12 @@ reader would: no key or pointer is injected, so it works wherever the window sys
 
 Checks that the window is 658 x 512 and has the focus in 数字位数, then runs one exercise of 50 numbers
 at 0.1 s through to its verdict and checks the verdict against what the two grids show.
+With --type-pinyin it first types "nihao" and a space into the status line through the running input
+method, on the keyboard of the X server the compositor reads (xdotool), and checks that 你好 arrives.
 Exits 0 when every check holds, 1 with a message on the first that does not.
 """
+import os
+import subprocess
 import sys
 import time
 
@@ -83,6 +87,34 @@ def walk(node):
         yield from walk(child)
 
 
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "50", *names], check=True)
+
+
+def shell_says_yes(command):
+    return subprocess.run(["sh", "-c", command], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def type_pinyin(status):
+    # The compositor's own window on the X server takes the keys and hands them to the focused client.
+    compositor = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "weston"],
+                                capture_output=True, text=True).stdout.split()
+    if not compositor:
+        fail("no window of the compositor on the X server")
+    subprocess.run(["xdotool", "windowfocus", "--sync", compositor[0]], check=True)
+    status.call("Component", "GrabFocus")
+    wait_for("the focus in the status line", lambda: status.has(STATE_FOCUSED), 20)
+    ready = ("dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller "
+             "org.fcitx.Fcitx.Controller1.DebugInfo | grep -q 'program:tavrino .*focus:1'")
+    wait_for("the input method serving the window", lambda: shell_says_yes(ready), 30)
+    before = status.text()
+    keys("End", os.environ.get("INPUT_METHOD_TRIGGER", "ctrl+space"))
+    wait_for("pinyin turned on", lambda: shell_says_yes(os.environ.get("INPUT_METHOD_ON", "true")), 20)
+    keys("n", "i", "h", "a", "o", "space")
+    wait_for("你好 in the status line", lambda: status.text() == before + "你好", 20)
+    print("typed 你好 through the input method")
+
+
 def main():
     session = dbus.SessionBus()
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
@@ -127,6 +159,9 @@ def main():
     if focused != [digits.path]:
         fail(f"the focus is in {[n.label() for n in nodes if n.has(STATE_FOCUSED)]}, not in 数字位数 alone")
     print("focus in 数字位数")
+
+    if "--type-pinyin" in sys.argv:
+        type_pinyin(named("状态", interface="Text"))
 
     interval = next((n for n in walk(list_in("间隔秒数")) if ATSPI + "EditableText" in n.interfaces()),
                     None)

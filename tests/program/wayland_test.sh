@@ -5,10 +5,12 @@
 # Runs under tests/support/with_xvfb.sh: weston's X11 backend draws into that private X server without a
 # GPU and, unlike its headless backend, gives the compositor a seat, so the window is activated and
 # takes the keyboard focus as on a desktop.
-# Usage: wayland_test.sh TAVRINO QT_PLUGIN_DIR SCREENSHOT_DIR
+# Usage: wayland_test.sh TAVRINO QT_PLUGIN_DIR SCREENSHOT_DIR [--input-method]
+#   --input-method: under tests/input/with_input_method.sh fcitx5, whose session bus it then shares, and
+#   first type pinyin into the status line through the compositor's keyboard.
 #   (exits 77, skipped, where weston, Qt's Wayland plugin, D-Bus, AT-SPI or python3-dbus is missing)
 set -u
-exe=$1 plugins=$2 shots=$3
+exe=$1 plugins=$2 shots=$3 input_method=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 skip() { echo "skipped: $1"; exit 77; }
@@ -23,6 +25,11 @@ for candidate in python3 /usr/bin/python3; do
 done
 [ -n "$python" ] || skip "python3-dbus missing"
 [ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
+if [ -n "$input_method" ]; then
+    command -v xdotool >/dev/null || skip "xdotool missing"
+    [ -n "${QT_IM_MODULE:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
+        || { echo "no input method: run this under tests/input/with_input_method.sh fcitx5"; exit 1; }
+fi
 
 work=$(mktemp -d)
 cleanup() {
@@ -37,11 +44,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
 # Every cue plays, to a device that takes it at once.
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
 
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" \
-    || { echo "no session bus could be started"; exit 1; }
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-bus_pid=$(cat "$work/bus.pid")
+if [ -z "$input_method" ]; then
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" \
+        || { echo "no session bus could be started"; exit 1; }
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    bus_pid=$(cat "$work/bus.pid")
+fi
 
 export WAYLAND_DISPLAY=tavrino-$$
 weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket="$WAYLAND_DISPLAY" \
@@ -66,7 +75,7 @@ dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesk
 env -u DISPLAY QT_QPA_PLATFORM=wayland "$exe" >"$work/app.log" 2>&1 &
 app=$!
 
-"$python" "$here/drive_by_accessibility.py"
+"$python" "$here/drive_by_accessibility.py" ${input_method:+--type-pinyin}
 result=$?
 kill -0 "$app" 2>/dev/null || { echo "the trainer ended early:"; cat "$work/app.log"; exit 1; }
 mkdir -p "$shots"
