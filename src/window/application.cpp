@@ -56,7 +56,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 // Fusion, with the outline of every check box, button, list and text box and the focus mark on it standing
 // out from the window: Fusion draws them a shade darker than the window, which on a dark or high-contrast
-// desktop, and even on its own light one, is too faint to see.
+// desktop, and even on its own light one, is too faint to see. A disabled control keeps its outline too and
+// shows that it is disabled by its greyed text, as on Windows.
 class TrainerStyle : public QProxyStyle {
 public:
     explicit TrainerStyle(QObject* parent) : QProxyStyle(QStringLiteral("Fusion")) { setParent(parent); }
@@ -87,9 +88,6 @@ public:
         default:
             return;
         }
-        // A disabled control keeps Fusion's fainter outline, which tells that it is disabled.
-        if (!option->state.testFlag(State_Enabled))
-            return;
         const QColor window = option->palette.color(QPalette::Window);
         const QColor line = marked ? visibleOn(option->palette.color(QPalette::Highlight).darker(125), window)
                                    : visibleOn(window.darker(140), window);

@@ -271,25 +271,30 @@ private slots:
         }
     }
 
-    // Rows of every palette for each control, seen at start-up or once the answer grid is open. The status
-    // line has no border, and its caret alone shows its focus.
-    static void addControlRows()
+    // Rows of every palette for each control, seen at start-up or once the answer grid is open (where the
+    // settings are disabled). The status line has no border, and its caret alone shows its focus.
+    static void addControlRows(bool withDisabled)
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("answering");
-        const std::pair<const char*, const char*> controls[] = {{"unticked check box", "Check1"},
-            {"ticked check box", "Check2"}, {"button", "Command1"}, {"pick-only list", "Combo3"},
-            {"editable list", "Combo2"}, {"locked box", "Text1_17"}, {"answer box", "Text2_0"}};
-        addPaletteRows([&controls](const char* name, const QPalette& palette) {
-            for (const auto& [what, control] : controls) {
-                const bool answering = QByteArray(control).startsWith("Text2");
-                QTest::addRow("%s, %s", name, what) << palette << QString::fromLatin1(control) << answering;
-            }
+        struct Row {
+            const char* what;
+            const char* control;
+            bool answering;
+        };
+        std::vector<Row> rows{{"unticked check box", "Check1", false}, {"ticked check box", "Check2", false},
+            {"button", "Command1", false}, {"pick-only list", "Combo3", false}, {"editable list", "Combo2", false},
+            {"locked box", "Text1_17", false}, {"answer box", "Text2_0", true}};
+        if (withDisabled)
+            rows.insert(rows.end(), {{"disabled button", "Command2", false}, {"disabled check box", "Check1", true}});
+        addPaletteRows([&rows](const char* name, const QPalette& palette) {
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", name, row.what) << palette << QString::fromLatin1(row.control) << row.answering;
         });
     }
 
-    void outlinesStandOut_data() { addControlRows(); }
+    void outlinesStandOut_data() { addControlRows(true); }
     void outlinesStandOut()
     {
         QFETCH(QPalette, palette);
@@ -314,7 +319,7 @@ private slots:
         }
     }
 
-    void focusMarkStandsOut_data() { addControlRows(); }
+    void focusMarkStandsOut_data() { addControlRows(false); }
     void focusMarkStandsOut()
     {
         QFETCH(QPalette, palette);
