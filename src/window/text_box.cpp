@@ -6,14 +6,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-#include <limits>
-
 namespace tavrino {
 
 TextBox::TextBox(QWidget* parent) : LineEdit(parent)
 {
-    // A text box has no length limit of its own.
-    setMaxLength(std::numeric_limits<int>::max());
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
