@@ -19,7 +19,6 @@ TextBox::TextBox(QWidget* parent) : LineEdit(parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(this, &QLineEdit::cursorPositionChanged, this, &TextBox::restartCaret);
     connect(this, &QLineEdit::selectionChanged, this, &TextBox::restartCaret);
-    applyColors();
 }
 
 void TextBox::setBackColor(ColorValue color)

@@ -57,7 +57,8 @@ private:
     bool defaultFore_ = true;
     bool paletteSet_ = false;
     bool applying_ = false;
-    bool selectionShown_ = false;
+    // As the palette it inherits shows it, until the box has a palette of its own.
+    bool selectionShown_ = true;
     // Qt's line edit draws no caret while read-only.
     QBasicTimer caretBlink_;
     bool caretShown_ = false;
