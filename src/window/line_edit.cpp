@@ -176,8 +176,8 @@ void LineEdit::dropEvent(QDropEvent* event)
         return;
     }
     const QString dropped = data->text();
-    const int free = maxLength() - int(text().size());
-    if (dropped.size() <= free) {
+    const int roomLeft = maxLength() - int(text().size());
+    if (dropped.size() <= roomLeft) {
         QLineEdit::dropEvent(event);
         return;
     }
@@ -185,7 +185,7 @@ void LineEdit::dropEvent(QDropEvent* event)
     QDragLeaveEvent leave;
     QLineEdit::dragLeaveEvent(&leave);
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    insert(fitting(dropped, free));
+    insert(fitting(dropped, roomLeft));
     event->acceptProposedAction();
 }
 
