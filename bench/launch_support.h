@@ -10,11 +10,9 @@ namespace tavrino::bench {
 // Runs `then` once, right after the window's first frame has been painted and handed to the window system.
 void onFirstFrame(QWidget& window, std::function<void()> then);
 
-// Milliseconds since this process started: from TAVRINO_BENCH_T0 (CLOCK_MONOTONIC in ns, set by whoever
-// started us just before it did), else from the kernel's start time, which counts whole clock ticks.
-double msSinceProcessStart();
-
-// The peak resident set of this process so far (VmHWM), in KiB.
-long peakResidentKiB();
+// Prints "first_frame_ms=T cue_blocked_ms=B cue_length_ms=L" for bench_startup: the time since the process
+// started (TAVRINO_BENCH_T0, CLOCK_MONOTONIC in ns, set by whoever started us just before it did), and how
+// long the welcome cue held the start-up and sounds.
+void reportStart(double cueBlockedMs, double cueLengthMs);
 
 } // namespace tavrino::bench
