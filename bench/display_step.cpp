@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -418,7 +419,7 @@ std::string without(const Figures& f)
     return f.withoutPixels ? ", " + std::to_string(f.withoutPixels) + " steps without pixels" : "";
 }
 
-void idleRows(const Figures& mine, const Figures& plain, int rounds)
+void idleRows(const Figures& mine, const Figures& plain, int rounds, const std::string& load)
 {
     const std::array<const char*, 3> names{"one number (steps 1-50)", "all numbers together (step 51)",
         "close: display emptied, answer grid opens (step 52)"};
@@ -428,7 +429,7 @@ void idleRows(const Figures& mine, const Figures& plain, int rounds)
         const double medianGap = summarize(a).median - summarize(b).median;
         const bool met = mine.withoutPixels == 0 && !a.empty() && medianGap <= 1 && worst(a) <= 16.7;
         printRow({"1 display step, idle", std::string("first pixels - due: ") + names[kind] + " ("
-                + plural(a.size(), "step") + " in " + plural(std::size_t(rounds), "run") + without(mine) + ")",
+                + plural(a.size(), "step") + " in " + plural(std::size_t(rounds), "run") + ", " + load + without(mine) + ")",
             medianAndWorst(a), "plain line edits: " + medianAndWorst(b) + without(plain),
             difference(summarize(a).median, summarize(b).median, "ms") + " median",
             "median <= plain + 1 ms, worst <= 16.7 ms", holds(met)});
@@ -448,6 +449,15 @@ void loadRows(const Figures& mine, const Figures& plain, int rounds, const std::
     printRow({"1 display step, loaded", "first pixels - the step's change, all steps (" + load + ")",
         medianAndWorst(mine.sinceTick), "plain line edits: " + medianAndWorst(plain.sinceTick),
         difference(worst(mine.sinceTick), worst(plain.sinceTick), "ms") + " worst", "(reported)", "-"});
+}
+
+// The one-minute load average: the idle stage is only as idle as the machine's other programs leave it.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string first;
+    file >> first;
+    return first.empty() ? "unknown" : first;
 }
 
 // Both windows' rounds of one stage, taking turns: each goes first in every other round.
@@ -494,11 +504,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "display_step: a window did not come up\n");
         return 1;
     }
+    const std::string idleLoad = "load average " + loadAverage() + " from other programs";
     if (!runStage(watcher, trainer, plain, rounds, 0)) {
         std::fprintf(stderr, "display_step: a window did not finish its idle rounds\n");
         return 1;
     }
-    idleRows(figuresOf(trainer, 0), figuresOf(plain, 0), rounds);
+    idleRows(figuresOf(trainer, 0), figuresOf(plain, 0), rounds, idleLoad);
 
     const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
     const std::string load = "stress-ng --cpu " + std::to_string(cpus) + " on " + plural(cpus, "cpu")

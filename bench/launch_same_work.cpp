@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,27 +72,32 @@ Sound readWave(const QByteArray& file)
     return sound;
 }
 
-// Plays the sound to its end on ALSA's default device; the time it held the caller, in ms.
+// Plays the sound on ALSA's default device and waits out its length from the start of the stream, as a caller
+// that waits exactly as long as the sound; the time it held the caller, in ms.
 double playToEnd(const Sound& sound)
 {
     const auto start = std::chrono::steady_clock::now();
     snd_pcm_t* pcm = nullptr;
     const int frameBytes = sound.bits / 8;
-    if (frameBytes > 0 && snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) >= 0) {
+    if (frameBytes > 0 && sound.rate > 0 && snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) >= 0) {
+        const auto frames = snd_pcm_uframes_t(sound.samples.size() / frameBytes);
+        const auto length = std::chrono::microseconds(std::int64_t(frames) * 1'000'000 / sound.rate);
+        // A buffer that holds the whole sound, so that it is handed over at once.
         if (snd_pcm_set_params(pcm, sound.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE,
-                SND_PCM_ACCESS_RW_INTERLEAVED, 1, sound.rate, 1, 100000)
+                SND_PCM_ACCESS_RW_INTERLEAVED, 1, sound.rate, 1, unsigned(length.count()) + 100000)
             >= 0) {
-            const auto frames = snd_pcm_uframes_t(sound.samples.size() / frameBytes);
+            std::optional<std::chrono::steady_clock::time_point> started;
             for (snd_pcm_uframes_t done = 0; done < frames;) {
                 const snd_pcm_sframes_t n = snd_pcm_writei(pcm, sound.samples.constData() + done * frameBytes, frames - done);
                 if (n < 0 && snd_pcm_recover(pcm, int(n), 1) < 0)
                     break;
                 done += n > 0 ? snd_pcm_uframes_t(n) : 0;
+                if (!started && snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)
+                    started = std::chrono::steady_clock::now();
             }
-            // What the device still holds, waited out: a drain on a sound server can wait seconds past the end.
-            snd_pcm_sframes_t held = 0;
-            if (snd_pcm_delay(pcm, &held) >= 0 && held > 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(held) * 1'000'000 / sound.rate));
+            snd_pcm_start(pcm);
+            std::this_thread::sleep_until(started.value_or(std::chrono::steady_clock::now()) + length);
+            snd_pcm_drop(pcm);
         }
         snd_pcm_close(pcm);
     }
