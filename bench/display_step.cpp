@@ -428,7 +428,7 @@ void idleRows(const Figures& mine, const Figures& plain, int rounds, const std::
         const std::vector<double>& b = plain.late[kind];
         const double medianGap = summarize(a).median - summarize(b).median;
         const bool met = mine.withoutPixels == 0 && !a.empty() && medianGap <= 1 && worst(a) <= 16.7;
-        printRow({"1 display step, idle", std::string("first pixels - due: ") + names[kind] + " ("
+        printRow({"display step, idle", std::string("first pixels - due: ") + names[kind] + " ("
                 + plural(a.size(), "step") + " in " + plural(std::size_t(rounds), "run") + ", " + load + without(mine) + ")",
             medianAndWorst(a), "plain line edits: " + medianAndWorst(b) + without(plain),
             difference(summarize(a).median, summarize(b).median, "ms") + " median",
@@ -436,17 +436,25 @@ void idleRows(const Figures& mine, const Figures& plain, int rounds, const std::
     }
 }
 
+// ", 3 under 99 ms": how many numbers stayed on screen for less than the interval less 1 ms.
+std::string tooShort(const std::vector<double>& shown)
+{
+    const auto n = std::count_if(shown.begin(), shown.end(), [](double ms) { return ms < StepMs - 1; });
+    return ", " + std::to_string(n) + " under " + fixed(StepMs - 1, 0) + " ms";
+}
+
 void loadRows(const Figures& mine, const Figures& plain, int rounds, const std::string& load)
 {
     const double shortest = least(mine.shown);
     const bool met = mine.withoutPixels == 0 && !mine.shown.empty() && shortest >= StepMs - 1;
-    printRow({"1 display step, loaded",
+    printRow({"display step, loaded",
         "shortest time a number stayed on screen, first pixels to the next step's (" + load + "; "
             + plural(mine.shown.size(), "step") + " in " + plural(std::size_t(rounds), "run") + without(mine) + ")",
-        fixed(shortest, 2) + " ms (median " + fixed(summarize(mine.shown).median, 2) + ")",
-        "plain line edits: " + fixed(least(plain.shown), 2) + " ms" + without(plain),
+        fixed(shortest, 2) + " ms (median " + fixed(summarize(mine.shown).median, 2) + tooShort(mine.shown) + ")",
+        "plain line edits: " + fixed(least(plain.shown), 2) + " ms (median " + fixed(summarize(plain.shown).median, 2)
+            + tooShort(plain.shown) + ")" + without(plain),
         difference(shortest, least(plain.shown), "ms"), ">= 99 ms (the interval less 1 ms)", holds(met)});
-    printRow({"1 display step, loaded", "first pixels - the step's change, all steps (" + load + ")",
+    printRow({"display step, loaded", "first pixels - the step's change, all steps (" + load + ")",
         medianAndWorst(mine.sinceTick), "plain line edits: " + medianAndWorst(plain.sinceTick),
         difference(worst(mine.sinceTick), worst(plain.sinceTick), "ms") + " worst", "(reported)", "-"});
 }
@@ -518,7 +526,7 @@ int main(int argc, char* argv[])
         // Ended with the stage; its own time limit stops it should this program be killed first.
         Child stress("stress-ng", {"--cpu", std::to_string(cpus), "--timeout", "900s", "--quiet"});
         if (!stress.started()) {
-            printRow({"1 display step, loaded", "shortest time a number stayed on screen", "skipped: no stress-ng here",
+            printRow({"display step, loaded", "shortest time a number stayed on screen", "skipped: no stress-ng here",
                 "-", "-", ">= 99 ms (the interval less 1 ms)", "-"});
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -123,10 +123,10 @@ int main(int argc, char* argv[])
     const Freeze plainStatus = freeze(plain, plainLine);
 
     const std::string what = " pastes of 32,767 digits, then a digit, Backspace, Home, Ctrl+A: each action to its repaint)";
-    printRow({"5 paste freeze", "间隔秒数 (Combo2's edit): longest action (" + std::to_string(Pastes) + what,
+    printRow({"paste freeze", "间隔秒数 (Combo2's edit): longest action (" + std::to_string(Pastes) + what,
         describe(interval), "plain editable QComboBox: " + describe(plainInterval),
         ratio(worstOf(interval), worstOf(plainInterval)), "<= 50 ms", holds(!interval.gaveUp && worstOf(interval) <= 50)});
-    printRow({"5 paste freeze", "状态 (Text3): longest action (the same)", describe(status),
+    printRow({"paste freeze", "状态 (Text3): longest action (the same)", describe(status),
         "plain QLineEdit: " + describe(plainStatus), ratio(worstOf(status), worstOf(plainStatus)), "<= 50 ms",
         holds(!status.gaveUp && worstOf(status) <= 50)});
     return 0;

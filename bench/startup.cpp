@@ -155,15 +155,15 @@ int main(int argc, char* argv[])
     const std::string count = " (" + where + ", " + plural(trainer.size(), "start")
         + (failed ? ", " + plural(std::size_t(failed), "launch") + " failed" : "") + ")";
 
-    parityRow("3 start-up", "spawn to first frame on screen, less the time the welcome cue held it" + count,
+    parityRow("start-up", "spawn to first frame on screen, less the time the welcome cue held it" + count,
         summarize(values(trainer, startUp)), summarize(values(same, startUp)), "ms", complete);
-    parityRow("3 start-up", "CPU time of the process to its first frame, the cue's included (user + system)",
+    parityRow("start-up", "CPU time of the process to its first frame, the cue's included (user + system)",
         summarize(values(trainer, cpu)), summarize(values(same, cpu)), "ms", complete);
-    parityRow("4 memory", "peak resident set of the process (ru_maxrss)", summarize(values(trainer, peakMiB)),
+    parityRow("memory", "peak resident set of the process (ru_maxrss)", summarize(values(trainer, peakMiB)),
         summarize(values(same, peakMiB)), "MiB", complete);
     const Summary blocked = summarize(values(trainer, cueBlocked));
     const Summary length = summarize(values(trainer, [](const Launch& l) { return l.values.at("cue_length_ms"); }));
-    printRow({"3 start-up", "how long the welcome cue held the start-up (" + fixed(length.median, 1) + " ms of sound)",
+    printRow({"start-up", "how long the welcome cue held the start-up (" + fixed(length.median, 1) + " ms of sound)",
         withSpread(blocked, 1) + " ms", "same work: " + withSpread(summarize(values(same, cueBlocked)), 1) + " ms",
         difference(blocked.median, length.median, "ms") + " beyond the sound", "(reported; see the cue rows)", "-"});
     return 0;

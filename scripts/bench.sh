@@ -32,8 +32,8 @@ rows=$work/rows
 failed=0
 skip() { printf 'ROW\t%s\t%s\tskipped: %s\t-\t-\t-\t-\n' "$1" "$2" "$3" >>"$rows"; }
 
-# Runs one benchmark program under its name; its rows go to the table (the benchmark column tagged with
-# $tag when one is set), everything else to its log. Gives back the program's status: 77 when what it needs
+# Runs one benchmark program under its name; its rows go to the table (the benchmark column without a
+# number in front, tagged with $tag when one is set), everything else to its log. Gives back the program's status: 77 when what it needs
 # (an X server, a sound rig) is not here, which the caller reports.
 tag=
 run() {
@@ -43,7 +43,7 @@ run() {
     status=$?
     if [ $status -ne 77 ] && grep -q '^ROW' "$work/$name.out"; then
         grep '^ROW' "$work/$name.out" | awk -F'\t' -v OFS='\t' -v tag="$tag" \
-            'tag != "" && index($2, tag) == 0 { $2 = $2 " (" tag ")" } { print }' >>"$rows"
+            '{ sub(/^[0-9]+ /, "", $2) } tag != "" && index($2, tag) == 0 { $2 = $2 " (" tag ")" } { print }' >>"$rows"
         return 0
     fi
     if [ $status -ne 77 ]; then
@@ -79,40 +79,40 @@ run_on_rigs() {
 
 # 1. A display step's first pixels on screen, idle and under load, beside plain line edits.
 if [ ! -x "$bench/bench_display_step" ]; then
-    skip "1 display step" "first pixels of each kind of step" "not built: needs libx11-dev and libxdamage-dev"
+    skip "display step" "first pixels of each kind of step" "not built: needs libx11-dev and libxdamage-dev"
 else
     command -v stress-ng >/dev/null || echo "bench: stress-ng is missing (apt install stress-ng): no figures under load" >&2
     run display_step "${on_x[@]}" "$bench/bench_display_step" "${flag[@]}"
-    [ $? -eq 77 ] && skip "1 display step" "first pixels of each kind of step" "no Xvfb to draw on (install xvfb)"
+    [ $? -eq 77 ] && skip "display step" "first pixels of each kind of step" "no Xvfb to draw on (install xvfb)"
 fi
 
 # 2. A key press in an answer box with sound on: its character waits for the key cue.
 if [ -x "$bench/bench_key_with_sound" ]; then
     routes="pulse pulse-norewinds pipewire"
     [ $short = yes ] && routes=pulse
-    run_on_rigs "7 key with sound" "key down to its character, sound on" "$routes" "$bench/bench_key_with_sound" "${flag[@]}"
+    run_on_rigs "key with sound" "key down to its character, sound on" "$routes" "$bench/bench_key_with_sound" "${flag[@]}"
 fi
 
 # 3. How long each cue holds its caller, per sound route; a minute of sound per route, so not in --short.
 if [ ! -x "$bench/cue_blocking" ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
+    skip "cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
 elif [ $short = yes ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: its plays take about a minute of sound per route"
+    skip "cue blocking" "PlayCue blocking per cue" "in --short mode: its plays take about a minute of sound per route"
 else
-    run_on_rigs "7 cue blocking" "PlayCue blocking per cue" "pulse pulse-norewinds pipewire" "$bench/cue_blocking"
+    run_on_rigs "cue blocking" "PlayCue blocking per cue" "pulse pulse-norewinds pipewire" "$bench/cue_blocking"
     # A sound card through ALSA's own hw and dmix devices has no private rig and would play aloud.
     if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
-        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud; run bench/cue_blocking by hand"
+        skip "cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud; run bench/cue_blocking by hand"
     else
-        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "no sound card here (no /dev/snd playback device)"
+        skip "cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "no sound card here (no /dev/snd playback device)"
     fi
 fi
 
 # 4. Start-up and peak memory beside the same work, with real windows and the welcome cue on a sound rig.
 if [ ! -x "$bench/bench_startup" ]; then
-    skip "3 start-up" "start-up and memory" "bench_startup is not built"
+    skip "start-up" "start-up and memory" "bench_startup is not built"
 else
-    run_on_rigs "3 start-up" "start-up and memory" pulse "${on_x[@]}" "$bench/bench_startup" "${flag[@]}"
+    run_on_rigs "start-up" "start-up and memory" pulse "${on_x[@]}" "$bench/bench_startup" "${flag[@]}"
 fi
 
 # 5. The freeze after huge pastes, in the real window beside plain line edits.
