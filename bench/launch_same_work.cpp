@@ -2,11 +2,13 @@
 // The reference for the trainer's start-up: plain Qt widgets doing the same visible work, started the same way.
 // The Fusion style, Qt's Chinese translation and the dialog font; a window of the trainer's size and kind with
 // its icon in every size up to 256 px; 7 group boxes, 100 read-only line edits in the grid font and a status
-// line, each with a palette of its own, 3 lists (one editable), 2 check boxes, 4 buttons and the corner picture,
-// all with accessible names; and the welcome cue played to its end through ALSA's default device before the
-// window shows. Quits after its first frame with the same report as launch_trainer.
+// line, each with a palette of its own, 3 lists (one editable, its rows as tall as the others'), 2 check boxes,
+// 4 buttons and the corner picture, all with accessible names; and the welcome cue played to its end through
+// ALSA's default device before the window shows. Quits after its first frame with the same report as
+// launch_trainer.
 #include "launch_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 #include <QWidget>
 
@@ -104,6 +107,18 @@ double playToEnd(const Sound& sound)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+class RowHeight : public QStyledItemDelegate {
+public:
+    RowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
 void ownPalette(QLineEdit* box)
 {
     QPalette p = box->palette();
@@ -169,14 +184,20 @@ int main(int argc, char* argv[])
         }
     }
     const std::array<int, 3> itemCounts{50, 17, 4};
+    std::array<QComboBox*, 3> lists{};
     for (std::size_t i = 0; i < 3; ++i) {
         auto* list = new QComboBox(groups[std::array<std::size_t, 3>{3, 4, 6}[i]]);
         list->setEditable(i == 1);
+        list->setMaxVisibleItems(20);
         for (int k = 1; k <= itemCounts[i]; ++k)
             list->addItem(QString::number(k));
         list->setGeometry(8, 16, 65, list->sizeHint().height());
         list->setAccessibleName(list->parentWidget()->accessibleName());
+        lists[i] = list;
     }
+    // The editable list's rows as tall as the others', which draw them looser.
+    const int rowHeight = lists[2]->view()->sizeHintForRow(0);
+    lists[1]->setItemDelegate(new RowHeight(rowHeight, lists[1]));
     for (int i = 0; i < 2; ++i)
         (new QCheckBox(i == 0 ? QStringLiteral("二进制数") : QStringLiteral("启用音效"), groups[5]))->setGeometry(8, 16 + 24 * i, 73, 17);
     const std::array<const char*, 4> buttons{"显示数字", "取消显示", "确认输入", "我认输了"};
@@ -195,10 +216,12 @@ int main(int argc, char* argv[])
 
     QFile cue(QStringLiteral(":/same/welcome.wav"));
     const Sound welcome = readWave(cue.open(QIODevice::ReadOnly) ? cue.readAll() : QByteArray());
+    const double cpuBefore = tavrino::bench::processCpuMs();
     const double blocked = playToEnd(welcome);
+    const double cueCpu = tavrino::bench::processCpuMs() - cpuBefore;
     const double length = welcome.rate ? 1000.0 * double(welcome.samples.size()) / (welcome.bits / 8) / welcome.rate : 0;
     tavrino::bench::onFirstFrame(window, [&] {
-        tavrino::bench::reportStart(blocked, length);
+        tavrino::bench::reportStart(blocked, cueCpu, length);
         QApplication::quit();
     });
     window.show();

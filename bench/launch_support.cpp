@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 namespace tavrino::bench {
@@ -44,10 +46,19 @@ void onFirstFrame(QWidget& window, std::function<void()> then)
     new FirstPaint(window, std::move(then));
 }
 
-void reportStart(double cueBlockedMs, double cueLengthMs)
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void reportStart(double cueBlockedMs, double cueCpuMs, double cueLengthMs)
 {
     const double sinceStart = Ms(monotonicNow() - std::chrono::nanoseconds(qgetenv("TAVRINO_BENCH_T0").toLongLong())).count();
-    std::printf("first_frame_ms=%.3f cue_blocked_ms=%.3f cue_length_ms=%.3f\n", sinceStart, cueBlockedMs, cueLengthMs);
+    std::printf("first_frame_ms=%.3f cpu_ms=%.3f cue_blocked_ms=%.3f cue_cpu_ms=%.3f cue_length_ms=%.3f\n", sinceStart,
+        processCpuMs(), cueBlockedMs, cueCpuMs, cueLengthMs);
     std::fflush(stdout);
 }
 

@@ -18,18 +18,22 @@ using namespace tavrino;
 
 namespace {
 
-// The program's own sound output, noting how long each cue held the caller and how long it sounds.
+// The program's own sound output, noting how long each cue held the caller, the CPU time it took meanwhile and
+// how long it sounds.
 class TimedOutput final : public SoundOutput {
 public:
     void play(const Wave& wave) override
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = bench::processCpuMs();
         device_->play(wave);
         blockedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        cpuMs += bench::processCpuMs() - cpuBefore;
         lengthMs += wave.durationSeconds() * 1000;
     }
 
     double blockedMs = 0;
+    double cpuMs = 0;
     double lengthMs = 0;
 
 private:
@@ -48,7 +52,7 @@ int main(int argc, char* argv[])
     QtClock clock;
     bench::WiredTrainer wired(output, clock);
     bench::onFirstFrame(wired.form, [&] {
-        bench::reportStart(output.blockedMs, output.lengthMs);
+        bench::reportStart(output.blockedMs, output.cpuMs, output.lengthMs);
         QApplication::quit();
     });
     wired.form.open();

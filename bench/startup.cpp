@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up and peak memory, measured from outside: the trainer started the way its main starts it, beside plain
-// Qt widgets doing the same visible work (launch_same_work), the two started in turn. Start-up runs from the
-// spawn to the first frame on screen, less the time the welcome cue held it (that is the cue's own row); the CPU
-// time and the peak resident set are the child's, from wait4. Run it on an X server and a sound rig, so that the
-// windows and the welcome cue are real.
+// Start-up and peak memory: the trainer started the way its main starts it, beside plain Qt widgets doing the
+// same visible work (launch_same_work), the two started in turn. Start-up runs from the spawn to the first frame
+// on screen, less the time the welcome cue held it (the cue rows time that); the CPU time, less the cue's, is
+// the steadier figure on a busy machine; the peak resident set is the child's, from wait4. Run it on an X server
+// and a sound rig, so that the windows and the welcome cue are real.
 #include "report.h"
 
 #include <spawn.h>
@@ -26,7 +26,6 @@ namespace {
 
 struct Launch {
     std::map<std::string, double> values;
-    double cpuMs = 0;
     double peakKiB = 0;
     bool ok = false;
 };
@@ -69,8 +68,6 @@ Launch launch(const char* program)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
-    result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     result.peakKiB = double(usage.ru_maxrss);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -81,7 +78,7 @@ Launch launch(const char* program)
             result.values[token.substr(0, eq)] = std::atof(token.c_str() + eq + 1);
         at = end + 1;
     }
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.values.count("first_frame_ms");
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.values.count("cue_cpu_ms");
     return result;
 }
 
@@ -105,7 +102,7 @@ double cueBlocked(const Launch& l)
 
 double cpu(const Launch& l)
 {
-    return l.cpuMs;
+    return l.values.at("cpu_ms") - l.values.at("cue_cpu_ms");
 }
 
 double peakMiB(const Launch& l)
@@ -157,7 +154,7 @@ int main(int argc, char* argv[])
 
     parityRow("start-up", "spawn to first frame on screen, less the time the welcome cue held it" + count,
         summarize(values(trainer, startUp)), summarize(values(same, startUp)), "ms", complete);
-    parityRow("start-up", "CPU time of the process to its first frame, the cue's included (user + system)",
+    parityRow("start-up", "CPU time of the process to its first frame, less what it took during the welcome cue",
         summarize(values(trainer, cpu)), summarize(values(same, cpu)), "ms", complete);
     parityRow("memory", "peak resident set of the process (ru_maxrss)", summarize(values(trainer, peakMiB)),
         summarize(values(same, peakMiB)), "MiB", complete);
