@@ -260,7 +260,7 @@ bool overlaps(const XRectangle& a, const XRectangle& b)
 
 class Watcher {
 public:
-    explicit Watcher(Display* display, int damageEvent) : display_(display), damageEvent_(damageEvent) {}
+    Watcher(Display* display, int damageEvent) : display_(display), damageEvent_(damageEvent) {}
 
     bool announce(Watched& w)
     {
@@ -519,8 +519,11 @@ int main(int argc, char* argv[])
     }
     idleRows(figuresOf(trainer, 0), figuresOf(plain, 0), rounds, idleLoad);
 
-    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-    const std::string load = "stress-ng --cpu " + std::to_string(cpus) + " on " + plural(cpus, "cpu")
+    // The processors this program may run on, as nproc counts them: fewer than the machine's under taskset.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cpus = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed)) : 1;
+    const std::string load = "stress-ng --cpu " + std::to_string(cpus) + " on " + plural(std::size_t(cpus), "cpu")
         + (watcherRealtime ? "" : ", watcher at normal priority");
     {
         // Ended with the stage; its own time limit stops it should this program be killed first.
