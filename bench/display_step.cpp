@@ -113,17 +113,15 @@ private:
 // The real clock, telling the round when each wake of the step timer comes, before the step acts on it.
 class NotingClock final : public Clock {
 public:
-    explicit NotingClock(std::function<void()> noteWake) : noteWake_(std::move(noteWake))
-    {
-        real_.onWake = [this] {
-            noteWake_();
-            if (onWake)
-                onWake();
-        };
-    }
+    explicit NotingClock(std::function<void()> noteWake) : noteWake_(std::move(noteWake)) {}
     Time now() const override { return real_.now(); }
-    void wakeAt(Time deadline) override { real_.wakeAt(deadline); }
-    void cancelWake() override { real_.cancelWake(); }
+    std::unique_ptr<Wake> makeWake(std::function<void()> callback) override
+    {
+        return real_.makeWake([this, callback = std::move(callback)] {
+            noteWake_();
+            callback();
+        });
+    }
 
 private:
     std::function<void()> noteWake_;

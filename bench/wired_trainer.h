@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one place where the benchmarks build the trainer: the window and its exercise on the given sound output
-// and clock, wired as the program wires them.
-#include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
+// The one place where the benchmarks build the trainer: the program's own wiring on the given sound output and
+// clock, with the real random source.
 #include "random_source.h"
+#include "trainer.h"
 
 namespace tavrino::bench {
 
 struct WiredTrainer {
-    WiredTrainer(SoundOutput& output, Clock& clock) : cues(output), form(cues, clock), exercise(form, cues, random) {}
+    WiredTrainer(SoundOutput& output, Clock& clock) : trainer(output, clock, random) {}
 
-    CuePlayer cues;
     ClockSeededRandom random;
-    Form1 form;
-    Exercise exercise;
+    Trainer trainer;
+    Form1& form = trainer.form;
+    Exercise& exercise = trainer.exercise;
 };
 
 } // namespace tavrino::bench

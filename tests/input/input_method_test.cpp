@@ -52,7 +52,7 @@ class InputMethodTest : public QObject {
         f->form->show();
         f->setSound(false);
         f->form->activateWindow();
-        return QTest::qWaitForWindowActive(f->form.get());
+        return QTest::qWaitForWindowActive(f->form);
     }
 
     // Where the input method starts off, its user turns it on with its trigger key, once it serves the
