@@ -6,8 +6,8 @@
 # - the installer speaks Chinese, English where Windows does, and Chinese where Windows speaks neither;
 # - a silent install puts the program, a Start-menu entry and an entry with its size in the list of
 #   installed apps; the silent uninstaller named there takes every one of them away again;
-# - with Tavrino running, a silent install changes nothing and fails, the uninstaller asks until
-#   Tavrino is closed, and a silent uninstall leaves Tavrino.exe only until the next restart.
+# - with Tavrino running, a silent install changes nothing and fails, the installer and the uninstaller
+#   ask until Tavrino is closed, and a silent uninstall leaves Tavrino.exe only until the next restart.
 # Usage: installer_test.sh INSTALLER ZIP TAVRINO_EXE   (exits 77 when Wine, X or a tool is missing)
 set -u
 installer=$1 zip=$2 exe=$3
@@ -135,6 +135,25 @@ bounded "$installer" /S
 status=$?
 [ $status -eq 2 ] || fail "a silent install over a running Tavrino exited with $status, not 2 (aborted)"
 cmp -s "$dir/Tavrino.exe" "$exe" || fail "a silent install over a running Tavrino changed Tavrino.exe"
+
+# The installer asks to close Tavrino; once it is closed, Retry, its default button, installs.
+"$wine64" "$installer" </dev/null >/dev/null 2>&1 &
+setup=$!
+wait_for 300 has_window "^Tavrino 1.00 安装" || fail "no installer window within 30 s"
+xdotool key Return # the folder page's 安装 button
+if wait_for 300 has_window "^Tavrino 1.00 安装$"; then
+    close_tavrino
+    # Return first answers the message box, then closes the finished installer.
+    press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
+    wait_for 300 press_until_done || fail "the installer did not finish after Retry"
+    wait $setup || fail "the installer exited with $? after Retry"
+else
+    fail "the installer never asked to close Tavrino"
+    close_tavrino
+fi
+end_all
+cmp -s "$dir/Tavrino.exe" "$exe" || fail "Tavrino.exe is not the one built after installing over a running Tavrino"
+start_tavrino
 
 # The uninstaller asks to close Tavrino; once it is closed, Retry removes everything.
 "$wine64" 'C:\Program Files\Tavrino\Uninstall.exe' </dev/null >/dev/null 2>&1 &
