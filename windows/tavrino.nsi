@@ -19,6 +19,8 @@ Name "Tavrino ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Tavrino"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; The program's own name where NSIS would name itself.
+BrandingText "Tavrino ${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
