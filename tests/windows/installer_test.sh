@@ -89,8 +89,8 @@ for row in "zh_CN.UTF-8|Tavrino 1.00 安装" "en_US.UTF-8|Tavrino 1.00 Setup" "d
     else
         fail "$locale: no installer window within 30 s"
     fi
-    kill $setup 2>/dev/null
     end_all
+    kill -KILL $setup 2>/dev/null
     wait $setup 2>/dev/null
 done
 
@@ -140,10 +140,12 @@ cmp -s "$dir/Tavrino.exe" "$exe" || fail "a silent install over a running Tavrin
 "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
 setup=$!
 wait_for 300 has_window "^Tavrino 1.00 安装" || fail "no installer window within 30 s"
-xdotool key Return # the folder page's 安装 button
-if wait_for 300 has_window "^Tavrino 1.00 安装$"; then
+# Return presses the folder page's 安装 button, then Retry, the message box's default, while Tavrino runs;
+# it is pressed until the message box shows, however long the page takes to take keys.
+asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
+if wait_for 50 asked; then
     close_tavrino
-    # Return first answers the message box, then closes the finished installer.
+    # Return answers the message box, then closes the finished installer.
     press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
     wait_for 300 press_until_done || fail "the installer did not finish after Retry"
     wait $setup || fail "the installer exited with $? after Retry"
@@ -158,13 +160,14 @@ start_tavrino
 # The uninstaller asks to close Tavrino; once it is closed, Retry removes everything.
 "$wine64" 'C:\Program Files\Tavrino\Uninstall.exe' </dev/null >/dev/null 2>&1 &
 wait_for 300 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 30 s"
-xdotool key Return # the confirmation page's 卸载 button
-if wait_for 300 has_window "^Tavrino 1.00 卸载$"; then
-    # The message box has the caption without the main window's trailing blank.
+# Return presses the confirmation page's 卸载 button, then Retry, the message box's default. The message
+# box has the caption without the main window's trailing blank.
+asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
+if wait_for 50 asked; then
     [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
     close_tavrino
-    xdotool key r # 重试(R)
-    wait_for 300 gone "$dir" || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
+    retried() { xdotool key r; wait_for 10 gone "$dir"; } # 重试(R)
+    wait_for 30 retried || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
     xdotool key Return # the last page's 完成 button
 else
     fail "the uninstaller never asked to close Tavrino"
