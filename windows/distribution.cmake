@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What a Windows user downloads, made in <build>/dist: the stripped Tavrino.exe, the zip with its README
+# What a Windows user downloads, made in <build>/dist: the stripped Tavrino.exe, the zip with its readme
 # and licence, and the NSIS installer.
 find_program(TAVRINO_MINGW_STRIP NAMES x86_64-w64-mingw32-strip REQUIRED)
 find_program(TAVRINO_MAKENSIS NAMES makensis)
@@ -10,6 +10,7 @@ set(TAVRINO_DIST_ZIP ${dist}/Tavrino-${PROJECT_VERSION}-win64.zip)
 set(TAVRINO_DIST_INSTALLER ${dist}/Tavrino-${PROJECT_VERSION}-win64-setup.exe)
 # For the tests, in a sibling folder.
 set(TAVRINO_DIST_EXE ${TAVRINO_DIST_EXE} PARENT_SCOPE)
+set(TAVRINO_DIST_ZIP ${TAVRINO_DIST_ZIP} PARENT_SCOPE)
 set(TAVRINO_DIST_INSTALLER ${TAVRINO_DIST_INSTALLER} PARENT_SCOPE)
 
 add_custom_command(OUTPUT ${TAVRINO_DIST_EXE}
@@ -18,16 +19,20 @@ add_custom_command(OUTPUT ${TAVRINO_DIST_EXE}
     DEPENDS tavrino
     COMMENT "Stripping Tavrino.exe")
 
+# The readme for users, in Chinese and English, as Windows' own text files are: CRLF, UTF-8 with its mark.
+set(readme ${dist}/README.txt)
+configure_file(${PROJECT_SOURCE_DIR}/windows/readme.txt.in ${readme} @ONLY NEWLINE_STYLE CRLF)
+
 set(staging ${dist}/zip)
 add_custom_command(OUTPUT ${TAVRINO_DIST_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
     COMMAND ${CMAKE_COMMAND} -E copy ${TAVRINO_DIST_EXE} ${staging}/Tavrino.exe
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${staging}/README.md
+    COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${staging}/README.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${staging}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E chdir ${staging}
-        ${CMAKE_COMMAND} -E tar cf ${TAVRINO_DIST_ZIP} --format=zip Tavrino.exe README.md LICENSE.txt
-    DEPENDS ${TAVRINO_DIST_EXE} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        ${CMAKE_COMMAND} -E tar cf ${TAVRINO_DIST_ZIP} --format=zip Tavrino.exe README.txt LICENSE.txt
+    DEPENDS ${TAVRINO_DIST_EXE} ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "Zipping Tavrino-${PROJECT_VERSION}-win64.zip")
 set(outputs ${TAVRINO_DIST_EXE} ${TAVRINO_DIST_ZIP})
 
@@ -35,10 +40,10 @@ if(TAVRINO_MAKENSIS)
     set(nsi ${PROJECT_SOURCE_DIR}/windows/tavrino.nsi)
     add_custom_command(OUTPUT ${TAVRINO_DIST_INSTALLER}
         COMMAND ${TAVRINO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPUBLISHER=${PROJECT_HOMEPAGE_URL}
-            -DEXE=${TAVRINO_DIST_EXE} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+            -DEXE=${TAVRINO_DIST_EXE} -DREADME=${readme}
             -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DICON=${PROJECT_SOURCE_DIR}/resources/icons/tavrino.ico
             -DOUTFILE=${TAVRINO_DIST_INSTALLER} ${nsi}
-        DEPENDS ${TAVRINO_DIST_EXE} ${nsi} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DEPENDS ${TAVRINO_DIST_EXE} ${nsi} ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Building the installer with NSIS")
     list(APPEND outputs ${TAVRINO_DIST_INSTALLER})
 else()

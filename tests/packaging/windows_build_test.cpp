@@ -21,6 +21,7 @@ const QString compiler = QStringLiteral("x86_64-w64-mingw32-g++");
 constexpr int iconType = 3; // RT_ICON
 constexpr int groupIconType = 14; // RT_GROUP_ICON
 constexpr int versionType = 16; // RT_VERSION
+constexpr int manifestType = 24; // RT_MANIFEST
 
 QByteArray readAll(const QString& path)
 {
@@ -149,6 +150,7 @@ private slots:
     void iconGroupNamesBothImages();
     void iconImagesMatchTheIcoFile();
     void cuesAreEmbeddedUnchanged();
+    void manifestIsTheOneTheLoaderReads();
     void soundOutputLinks();
 
 private:
@@ -292,6 +294,17 @@ void WindowsBuildTest::cuesAreEmbeddedUnchanged()
         QVERIFY2(cue, qPrintable(QString("no WAVE resource %1").arg(id)));
         QVERIFY(cue->data == file);
     }
+}
+
+void WindowsBuildTest::manifestIsTheOneTheLoaderReads()
+{
+    // Resource 1 is the manifest Windows applies when it starts the process.
+    const Resource* manifest = find({manifestType, {}}, 1);
+    QVERIFY(manifest);
+    const QByteArray configured = readAll(QStringLiteral(TAVRINO_MANIFEST_FILE));
+    QVERIFY(configured.contains("<assembly "));
+    QVERIFY(manifest->data == configured);
+    QCOMPARE(resources_.size(), size_t(1 + 2 + 7 + 1 + 1)); // icon group, its images, cues, version, manifest
 }
 
 void WindowsBuildTest::soundOutputLinks()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the built Tavrino.exe from outside, as Windows' resource loader sees it: the exact list of
-# resources, the version strings, icon group 1 naming images 30001 and 30002, and the seven cues
-# byte for byte as in resources/cues; and that it imports no DLL that Windows lacks (MinGW's or Qt's).
+# resources (the manifest among them), the version strings, icon group 1 naming images 30001 and
+# 30002, and the seven cues byte for byte as in resources/cues; and that it imports no DLL that
+# Windows lacks (MinGW's or Qt's).
 # Usage: exe_resources_test.sh TAVRINO_EXE SOURCE_DIR   (exits 77 when wrestool or python3 is missing)
 set -euo pipefail
 exe=$1 src=$2
@@ -24,6 +25,7 @@ wrestool -l "$exe" | sed 's/ \[.*//' | sort >"$work/list"
     echo "--type=3 --name=30002 --language=1033"
     echo "--type=14 --name=1 --language=1033"
     echo "--type=16 --name=1 --language=1033"
+    echo "--type=24 --name=1 --language=1033"
 } | sort >"$work/expected"
 diff -u "$work/expected" "$work/list" || fail "the resources differ from the list above"
 

@@ -1,36 +1,105 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The NSIS installer in a Wine prefix of its own: a silent install (/S) puts the program, its README and
-# licence, a Start-menu entry and an entry in the list of installed apps in place; the uninstaller named
-# there, run silently, takes every one of them away again.
-# Usage: installer_test.sh INSTALLER TAVRINO_EXE   (exits 77 when Wine is missing)
+# The zip and the NSIS installer as a Windows user meets them, in a Wine prefix of its own on the X
+# server in DISPLAY:
+# - the zip and the installed folder carry the readme for users (CRLF) beside the exe and licence;
+# - the installer speaks Chinese, English where Windows does, and Chinese where Windows speaks neither;
+# - a silent install puts the program, a Start-menu entry and an entry with its size in the list of
+#   installed apps; the silent uninstaller named there takes every one of them away again;
+# - with Tavrino running, a silent install changes nothing and fails, the installer and the uninstaller
+#   ask until Tavrino is closed, and a silent uninstall leaves Tavrino.exe only until the next restart.
+# Usage: installer_test.sh INSTALLER ZIP TAVRINO_EXE   (exits 77 when Wine, X or a tool is missing)
 set -u
-installer=$1 exe=$2
+installer=$1 zip=$2 exe=$3
 wine64=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine64" ] || { echo "skipped: wine64 missing"; exit 77; }
+missing=()
+[ -x "$wine64" ] || missing+=(wine64)
+for tool in xdotool localedef; do command -v $tool >/dev/null || missing+=($tool); done
+[ ${#missing[@]} -eq 0 ] || { echo "skipped: missing ${missing[*]}"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no X server (run under tests/support/with_xvfb.sh)"; exit 77; }
 [ -f "$installer" ] || { echo "no installer at $installer (is nsis installed?)"; exit 1; }
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No menu entries on the host, and no sound device, so the welcome cue returns at once.
+export WINEDLLOVERRIDES="winemenubuilder.exe,winealsa.drv,winepulse.drv,wineoss.drv=d"
+# The exe ships with Windows' own platform only, whatever the suite's Qt tests are told.
+export WINEQT_QPA_PLATFORM=windows
 cleanup() {
     "$wineserver" -k 2>/dev/null
-    "$wineserver" -w 2>/dev/null
+    timeout 60 "$wineserver" -w 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+# A program under Wine that may hang on a dialog nobody answers, given two minutes.
+bounded() { timeout 120 "$wine64" "$@" </dev/null >/dev/null 2>&1; }
+# Ends whatever still runs in the prefix: a window the test could not close.
+end_all() { "$wineserver" -k 2>/dev/null; timeout 60 "$wineserver" -w 2>/dev/null; }
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1; shift
+    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Wine takes Windows' language from the locale, which the test makes for itself where it is missing.
+mkdir "$work/locale"
+for locale in zh_CN en_US de_DE; do
+    locale -a 2>/dev/null | grep -qix "$locale\.utf-\?8" && continue
+    localedef -i "$locale" -f UTF-8 "$work/locale/$locale.UTF-8" >/dev/null 2>&1 \
+        || { echo "skipped: localedef could not make $locale.UTF-8"; exit 77; }
+done
+export LOCPATH=$work/locale LC_ALL=zh_CN.UTF-8
 "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrino'
 dir="$WINEPREFIX/drive_c/Program Files/Tavrino"
 link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tavrino.lnk"
 value() { "$wine64" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name {$1 = ""; $2 = ""; sub(/^ +/, ""); print}'; }
+pending() { "$wine64" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r'; }
+window() { xdotool search --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window "$1")" ]; }
+gone() { [ ! -e "$1" ]; }
 
-"$wine64" "$installer" /S </dev/null >/dev/null 2>&1 || fail "the installer exited with $?"
-for file in Tavrino.exe Uninstall.exe README.md LICENSE.txt; do
+# The readme for users: plain text with CRLF line endings, in both languages, saying how to uninstall.
+readme_ok() {
+    local file=$1 where=$2
+    [ -f "$file" ] || { fail "$where: no README.txt"; return; }
+    [ "$(grep -c $'\r$' "$file")" = "$(wc -l <"$file")" ] || fail "$where: README.txt has lines without CRLF"
+    for word in 卸载 Uninstall 开始 "Start menu"; do
+        grep -q "$word" "$file" || fail "$where: README.txt never says '$word'"
+    done
+}
+echo "== the zip"
+listing=$(cmake -E tar tf "$zip" 2>/dev/null | sort | tr '\n' ' ')
+[ "$listing" = "LICENSE.txt README.txt Tavrino.exe " ] || fail "the zip holds '$listing'"
+(cd "$work" && cmake -E tar xf "$zip" README.txt) && readme_ok "$work/README.txt" zip
+
+# The installer's first page, by its caption, in three languages of Windows.
+echo "== the installer's languages"
+for row in "zh_CN.UTF-8|Tavrino 1.00 安装" "en_US.UTF-8|Tavrino 1.00 Setup" "de_DE.UTF-8|Tavrino 1.00 安装"; do
+    locale=${row%|*} caption=${row#*|}
+    LC_ALL=$locale "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
+    setup=$!
+    if wait_for 300 has_window "^Tavrino 1.00"; then
+        got=$(xdotool getwindowname "$(window "^Tavrino 1.00")" | sed 's/ *$//')
+        [ "$got" = "$caption" ] || fail "$locale: the installer's caption is '$got', not '$caption'"
+    else
+        fail "$locale: no installer window within 30 s"
+    fi
+    end_all
+    kill -KILL $setup 2>/dev/null
+    wait $setup 2>/dev/null
+done
+
+echo "== silent install"
+bounded "$installer" /S || fail "the installer exited with $?"
+for file in Tavrino.exe Uninstall.exe LICENSE.txt; do
     [ -f "$dir/$file" ] || fail "not installed: $file"
 done
+readme_ok "$dir/README.txt" "installed folder"
 cmp -s "$dir/Tavrino.exe" "$exe" || fail "the installed Tavrino.exe is not the one built"
 [ -f "$link" ] || fail "no Start-menu entry"
 while read -r name expected; do
@@ -42,15 +111,99 @@ DisplayVersion 1.00
 Publisher https://tavrino.org
 UninstallString "C:\Program Files\Tavrino\Uninstall.exe"
 LIST
+size=$(( $(value EstimatedSize) ))
+exe_kib=$(( $(stat -c %s "$exe") / 1024 ))
+folder_kib=$(du -sk "$dir" | cut -f1)
+[ "$size" -ge "$exe_kib" ] && [ "$size" -le "$folder_kib" ] \
+    || fail "apps list: EstimatedSize is $size KiB; the exe is $exe_kib KiB, the folder $folder_kib KiB"
 
-# The uninstaller copies itself away and returns at once; what it leaves is waited for, bounded.
+# Tavrino running, as a user started it from the Start menu.
+start_tavrino() {
+    "$wine64" 'C:\Program Files\Tavrino\Tavrino.exe' </dev/null >/dev/null 2>&1 &
+    app=$!
+    wait_for 300 has_window "^Tavrino      Quellim" || fail "Tavrino did not start within 30 s"
+}
+close_tavrino() {
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+    wait_for 100 eval '! has_window "^Tavrino      Quellim"'
+}
+
+echo "== install and uninstall with Tavrino running"
+start_tavrino
+bounded "$installer" /S
+status=$?
+[ $status -eq 2 ] || fail "a silent install over a running Tavrino exited with $status, not 2 (aborted)"
+cmp -s "$dir/Tavrino.exe" "$exe" || fail "a silent install over a running Tavrino changed Tavrino.exe"
+
+# The installer asks to close Tavrino; once it is closed, Retry, its default button, installs.
+"$wine64" "$installer" </dev/null >/dev/null 2>&1 &
+setup=$!
+wait_for 300 has_window "^Tavrino 1.00 安装" || fail "no installer window within 30 s"
+# Return presses the folder page's 安装 button, then Retry, the message box's default, while Tavrino runs;
+# it is pressed until the message box shows, however long the page takes to take keys.
+asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
+if wait_for 50 asked; then
+    close_tavrino
+    # Return answers the message box, then closes the finished installer.
+    press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
+    wait_for 300 press_until_done || fail "the installer did not finish after Retry"
+    wait $setup || fail "the installer exited with $? after Retry"
+else
+    fail "the installer never asked to close Tavrino"
+    close_tavrino
+fi
+end_all
+cmp -s "$dir/Tavrino.exe" "$exe" || fail "Tavrino.exe is not the one built after installing over a running Tavrino"
+start_tavrino
+
+# The uninstaller asks to close Tavrino; once it is closed, Retry removes everything.
+"$wine64" 'C:\Program Files\Tavrino\Uninstall.exe' </dev/null >/dev/null 2>&1 &
+wait_for 300 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 30 s"
+# Return presses the confirmation page's 卸载 button, then Retry, the message box's default. The message
+# box has the caption without the main window's trailing blank.
+asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
+if wait_for 50 asked; then
+    [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
+    close_tavrino
+    retried() { xdotool key r; wait_for 10 gone "$dir"; } # 重试(R)
+    wait_for 30 retried || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
+    xdotool key Return # the last page's 完成 button
+else
+    fail "the uninstaller never asked to close Tavrino"
+    close_tavrino
+fi
+[ -e "$link" ] && fail "the Start-menu entry is still there"
+[ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
+pending | grep -qF 'Program Files\Tavrino' && fail "removal put off to the restart though Tavrino was closed"
+end_all
+
+echo "== silent uninstall with Tavrino running, then a restart"
+# Silent, with Tavrino still running: all but Tavrino.exe goes now, and it goes at the next restart.
+bounded "$installer" /S || fail "the second install exited with $?"
+start_tavrino
+# Run in place (_?=, which must stand unquoted at the end of the command line, as only cmd writes it)
+# so that its exit code is the uninstall's own.
+printf '@"C:\\Program Files\\Tavrino\\Uninstall.exe" /S _?=C:\\Program Files\\Tavrino\r\n@echo %%ERRORLEVEL%%\r\n' \
+    >"$WINEPREFIX/drive_c/uninstall-in-place.cmd"
+status=$(timeout 120 "$wine64" cmd /c 'C:\uninstall-in-place.cmd' </dev/null 2>/dev/null | tr -d '\r' | tail -1)
+[ "$status" = 3010 ] || fail "the silent uninstall with Tavrino running exited with $status, not 3010 (restart needed)"
+[ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
+pending | grep -qF 'C:\Program Files\Tavrino\Tavrino.exe' || fail "Tavrino.exe is not marked for removal at the restart"
+close_tavrino
+bounded wineboot -r
+end_all
+[ -e "$dir" ] && fail "after the restart, left behind: $(ls -A "$dir" | tr '\n' ' ')"
+
+echo "== the quiet uninstall string"
+# The plain route: the quiet uninstall string, which copies the uninstaller away and returns at once.
+bounded "$installer" /S || fail "the third install exited with $?"
 quiet=$(value QuietUninstallString)
 uninstaller=${quiet#\"} uninstaller=${uninstaller%%\"*}
 [ "$quiet" = "\"$uninstaller\" /S" ] || fail "apps list: QuietUninstallString is '$quiet'"
-"$wine64" "$uninstaller" /S </dev/null >/dev/null 2>&1
-for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
-[ -e "$dir" ] && fail "left behind: $(ls "$dir" | tr '\n' ' ')"
+bounded "$uninstaller" /S
+wait_for 300 gone "$dir" || fail "left behind: $(ls "$dir" | tr '\n' ' ')"
 [ -e "$link" ] && fail "the Start-menu entry is still there"
 [ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
-[ $failed -eq 0 ] && echo "PASS: silent install and clean uninstall"
+[ $failed -eq 0 ] && echo "PASS: the zip, the installer's languages, install and uninstall, with and without Tavrino running"
 exit $failed
