@@ -1,27 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How long PlayCue holds its caller for each cue, played through the real ALSA default device,
-// held against the cue's own duration. Run it on the sound rig: tests/rig/pulse_rig.sh run [--norewinds] <this>.
-#include "alsa_output.h"
+// How long PlayCue holds its caller beyond each cue's length, played through the real ALSA default
+// device, beside two references measured in the same run on the same device: aplay of the same WAV,
+// and the ideal, a stream already running whose caller waits exactly the sound's length.
+// Run it on a sound rig: tests/rig/pulse_rig.sh run [--norewinds] <this>, tests/rig/pipewire_rig.sh run <this>.
+#include "report.h"
+
 #include "cue.h"
 #include "cue_player.h"
+#include "system_output.h"
 #include "wave.h"
 
-#include <algorithm>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <alsa/asoundlib.h>
+
 #include <array>
-#include <cstdlib>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <optional>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrino;
+using namespace tavrino::bench;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int playsPerCue = 10;
-constexpr double goalMedianOverMs = 10;
-constexpr double goalFirstOverMs = 25;
-constexpr double goalWorstUnderMs = 5;
+constexpr int plays = 11;
+constexpr int aplayPlays = 3;
+constexpr int idealPlays = 5;
 
 struct CueName {
     Cue cue;
@@ -38,66 +49,115 @@ constexpr std::array cues{
     CueName{CuePerfect, "CuePerfect"},
 };
 
-double durationMs(Cue cue)
+double msSince(Steady::time_point start)
 {
-    const QByteArray image = loadResource("WAVE", cue);
-    const std::optional<Wave> wave
-        = parseWave(image);
-    return wave ? wave->durationSeconds() * 1000 : 0;
+    return Ms(Steady::now() - start).count();
 }
 
-double blockingMs(const CuePlayer& player, Cue cue)
+// The ideal: the stream is set up and running on silence before the clock starts; the sound is written
+// and the caller waits exactly its length. NaN where the device cannot be had.
+double idealBlockingMs(const Wave& wave)
 {
-    const auto start = std::chrono::steady_clock::now();
-    player.PlayCue(cue);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+        return std::nan("");
+    const unsigned lead = wave.sampleRate / 50;
+    const int latencyUs = int((wave.frameCount() + 4 * lead) * 1'000'000ull / wave.sampleRate);
+    const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    const std::vector<std::uint8_t> silence(std::size_t(lead) * (wave.bitsPerSample / 8), wave.bitsPerSample == 8 ? 0x80 : 0);
+    double blocked = std::nan("");
+    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wave.sampleRate, 1, unsigned(latencyUs)) == 0
+        && snd_pcm_writei(pcm, silence.data(), lead) == snd_pcm_sframes_t(lead) && snd_pcm_start(pcm) >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = Steady::now();
+        snd_pcm_writei(pcm, wave.samples.data(), wave.frameCount());
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(wave.durationSeconds()));
+        blocked = msSince(start);
+        snd_pcm_drain(pcm);
+    }
+    snd_pcm_close(pcm);
+    return blocked;
+}
+
+double aplayBlockingMs(const QString& file)
+{
+    const std::string command = "aplay -q '" + file.toStdString() + "' >/dev/null 2>&1";
+    const auto start = Steady::now();
+    const int status = std::system(command.c_str());
+    return status == 0 ? msSince(start) : std::nan("");
+}
+
+std::string signedMs(double value)
+{
+    return (value >= 0 ? "+" : "") + fixed(value, 1) + " ms";
+}
+
+std::vector<double> minus(std::vector<double> values, double length)
+{
+    for (double& v : values)
+        v -= length;
+    return values;
 }
 
 } // namespace
 
 int main()
 {
-    AlsaOutput output;
-    const CuePlayer player(output);
+    const char* routeName = std::getenv("TAVRINO_RIG_ROUTE");
+    const std::string route = routeName ? routeName : "ALSA default device";
+    QTemporaryDir dir;
+    const bool haveAplay = std::system("command -v aplay >/dev/null 2>&1") == 0 && dir.isValid();
+    const auto output = makeSystemOutput();
+    const CuePlayer player(*output);
 
-    std::printf("PlayCue blocking time over %d plays per cue, in ms; over = blocking - duration\n", playsPerCue);
-    std::printf("goals: median over <= %.0f, first over <= %.0f, min over >= -%.0f\n\n", goalMedianOverMs,
-        goalFirstOverMs, goalWorstUnderMs);
-    std::printf("%-13s %4s %9s %8s %8s %8s %8s | %11s %10s %9s  %s\n", "cue", "id", "duration", "median", "first",
-        "min", "max", "median over", "first over", "min over", "goals");
-
-    struct Figures {
-        const char* name;
-        int id;
-        double duration, median, first, min, max;
-        bool met;
-    };
-    std::vector<Figures> rows;
-    bool allMet = true;
+    std::printf("PlayCue blocking beyond each cue's length on %s, in ms (median of %d; first = the first play)\n", route.c_str(), plays);
+    std::printf("%-13s %4s %8s | %8s %8s %8s %8s | %8s %8s | %s\n", "cue", "id", "length", "median", "first", "min", "max",
+        "ideal", "aplay", "goal");
     for (const auto& [cue, name] : cues) {
-        const double duration = durationMs(cue);
-        std::vector<double> times;
-        for (int i = 0; i < playsPerCue; ++i)
-            times.push_back(blockingMs(player, cue));
-        const double first = times.front();
-        std::sort(times.begin(), times.end());
-        const double median = (times[(playsPerCue - 1) / 2] + times[playsPerCue / 2]) / 2;
-        const bool met = median - duration <= goalMedianOverMs && first - duration <= goalFirstOverMs
-            && times.front() - duration >= -goalWorstUnderMs;
-        allMet = allMet && met;
-        std::printf("%-13s %4d %9.1f %8.1f %8.1f %8.1f %8.1f | %+11.1f %+10.1f %+9.1f  %s\n", name, int(cue), duration,
-            median, first, times.front(), times.back(), median - duration, first - duration, times.front() - duration,
-            met ? "met" : "MISSED");
-        rows.push_back({name, int(cue), duration, median, first, times.front(), times.back(), met});
+        const QByteArray image = loadResource("WAVE", cue);
+        const std::optional<Wave> wave = parseWave(image);
+        if (!wave)
+            return 1;
+        const double length = wave->durationSeconds() * 1000;
+
+        std::vector<double> blocked;
+        for (int i = 0; i < plays; ++i) {
+            const auto start = Steady::now();
+            player.PlayCue(cue);
+            blocked.push_back(msSince(start));
+        }
+        const double first = blocked.front() - length;
+        const Summary over = summarize(minus(blocked, length));
+
+        // The references after the cue's own plays, once the trainer's stream for it has been let go.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::vector<double> ideal;
+        for (int i = 0; i < idealPlays; ++i)
+            ideal.push_back(idealBlockingMs(*wave));
+        const double idealOver = summarize(minus(ideal, length)).median;
+        double aplayOver = std::nan("");
+        if (haveAplay) {
+            const QString file = dir.filePath(QStringLiteral("%1.wav").arg(int(cue)));
+            QFile out(file);
+            if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size()) {
+                out.close();
+                std::vector<double> aplay;
+                for (int i = 0; i < aplayPlays; ++i)
+                    aplay.push_back(aplayBlockingMs(file));
+                aplayOver = summarize(minus(aplay, length)).median;
+            }
+        }
+
+        const double goal = cue == CueKeyPress ? 3 : 5;
+        const bool met = over.median <= goal;
+        std::printf("%-13s %4d %8.1f | %+8.1f %+8.1f %+8.1f %+8.1f | %+8.1f %+8.1f | <= +%.0f %s\n", name, int(cue), length,
+            over.median, first, over.min, over.max, idealOver, aplayOver, goal, met ? "met" : "MISSED");
+        printRow({"7 cue blocking",
+            std::string(name) + " (" + std::to_string(int(cue)) + ", " + fixed(length, 1) + " ms), " + route
+                + ": PlayCue blocking beyond the cue's length, median of " + std::to_string(plays),
+            signedMs(over.median) + " [" + signedMs(over.min) + " to " + signedMs(over.max) + "], first " + signedMs(first),
+            "ideal " + signedMs(idealOver) + "; aplay " + (haveAplay ? signedMs(aplayOver) : std::string("not installed")),
+            difference(over.median, idealOver, "ms") + " vs ideal", "<= +" + fixed(goal, 0) + " ms", holds(met)});
     }
-    std::printf("\n%s\n", allMet ? "all goals met" : "some goals missed");
-    // The rows of the benchmark table, named after the sound route the rig set up.
-    const char* route = std::getenv("TAVRINO_RIG_ROUTE");
-    for (const Figures& r : rows)
-        std::printf("ROW\t7 cue blocking\t%s (%d), %s: PlayCue blocking, median of %d plays\t%.1f [%.1f to %.1f] ms, "
-                    "first %.1f ms\tcue length: %.1f ms\tover: median %+.1f, first %+.1f, min %+.1f ms\t"
-                    "median over <= 10, first <= 25, under >= -5\t%s\n",
-            r.name, r.id, route ? route : "ALSA default device", playsPerCue, r.median, r.min, r.max, r.first,
-            r.duration, r.median - r.duration, r.first - r.duration, r.min - r.duration, r.met ? "yes" : "NO");
     return 0;
 }

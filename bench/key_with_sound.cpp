@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // With sound on, how long after a key goes down its character arrives in the answer box: the key cue
 // plays first and holds the window. Run it on the sound rig: tests/rig/pulse_rig.sh run <this>.
-#include "alsa_output.h"
 #include "application.h"
 #include "clicks.h"
 #include "cue_player.h"
 #include "report.h"
 #include "qt_clock.h"
 #include "random_source.h"
+#include "system_output.h"
 #include "trainer.h"
 #include "wave.h"
 
@@ -29,10 +29,10 @@ int main(int argc, char* argv[])
     setUpApplication(app);
     const int presses = runsFromArguments(argc, argv, 20, 5);
 
-    AlsaOutput output;
+    const auto output = makeSystemOutput();
     QtClock clock;
     ClockSeededRandom random;
-    Trainer trainer(output, clock, random);
+    Trainer trainer(*output, clock, random);
     Form1& form = trainer.form;
     form.open();
     waitUntilShown(form);
@@ -70,8 +70,9 @@ int main(int argc, char* argv[])
     const auto wave = parseWave(image);
     const double cueMs = wave ? wave->durationSeconds() * 1000 : 0;
     const Summary s = summarize(arrivals);
-    printRow({"7 key with sound", "key down to its character in the answer box, sound on (" + std::to_string(arrivals.size()) + " presses)",
-        withSpread(s, 1) + " ms", "key cue length: " + fixed(cueMs, 1) + " ms", difference(s.max, cueMs, "ms") + " at worst",
-        "<= cue + 10 ms", holds(int(arrivals.size()) == presses && s.max <= cueMs + 10)});
+    // The ideal is the cue's own length: the character comes the moment the key cue has ended.
+    printRow({"7 key with sound", "key down to its character in the answer box, sound on, median of " + std::to_string(arrivals.size()) + " presses",
+        withSpread(s, 1) + " ms", "ideal: the key cue's length, " + fixed(cueMs, 1) + " ms", difference(s.median, cueMs, "ms"),
+        "<= cue + 3 ms", holds(int(arrivals.size()) == presses && s.median <= cueMs + 3)});
     return 0;
 }

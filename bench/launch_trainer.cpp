@@ -7,6 +7,7 @@
 #include "application.h"
 #include "qt_clock.h"
 #include "system_output.h"
+#include "wave.h"
 
 #include <QApplication>
 
@@ -22,14 +23,15 @@ namespace {
 // how long it sounds.
 class TimedOutput final : public SoundOutput {
 public:
-    void play(const Wave& wave) override
+    void play(std::span<const char> image) override
     {
         const auto start = std::chrono::steady_clock::now();
         const double cpuBefore = bench::processCpuMs();
-        device_->play(wave);
+        device_->play(image);
         blockedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         cpuMs += bench::processCpuMs() - cpuBefore;
-        lengthMs += wave.durationSeconds() * 1000;
+        if (const auto wave = parseWave(image))
+            lengthMs += wave->durationSeconds() * 1000;
     }
 
     double blockedMs = 0;

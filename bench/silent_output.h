@@ -8,7 +8,7 @@ namespace tavrino::bench {
 // No sound at all: the figures that run with sound off must not wait on a device.
 class SilentOutput final : public SoundOutput {
 public:
-    void play(const Wave&) override {}
+    void play(std::span<const char>) override {}
 };
 
 } // namespace tavrino::bench

@@ -7,7 +7,7 @@ namespace tavrino {
 
 void CuePlayer::PlayCue(Cue cue) const
 {
-    output_.playImage(loadResource("WAVE", cue));
+    output_.play(loadResource("WAVE", cue));
 }
 
 } // namespace tavrino

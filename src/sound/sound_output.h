@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "wave.h"
-
-#include <cstdint>
 #include <span>
 
 namespace tavrino {
@@ -12,11 +9,9 @@ namespace tavrino {
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    // Plays the whole sound and returns when it has ended; a failing device returns at once, silently.
-    virtual void play(const Wave& wave) = 0;
-    // Plays a whole RIFF/WAVE image; a malformed image plays nothing. Outputs that take images as they
-    // are (the Windows one) play the caller's bytes; the rest play the parsed sound.
-    virtual void playImage(std::span<const char> image);
+    // Plays a whole RIFF/WAVE image and returns when it has ended; a malformed image or a failing
+    // device returns at once, silently.
+    virtual void play(std::span<const char> image) = 0;
 };
 
 } // namespace tavrino

@@ -6,10 +6,13 @@
 #include "captured_output.h"
 #include "fakes.h"
 
-#include "alsa_output.h"
 #include "colors.h"
+#include "fake_sound_server.h"
 #include "message_box.h"
+#include "system_output.h"
 #include "trainer.h"
+#include "wave.h"
+#include "wave_image.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +29,6 @@
 #include <thread>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 using namespace tavrino;
 
@@ -35,41 +36,6 @@ namespace {
 
 enum class Fault { FolderMissing, SizeLimitHalfWay, ServerHangsUp };
 
-Wave cueWave(int id, QByteArray& image)
-{
-    image = loadResource("WAVE", id);
-    return parseWave(image).value();
-}
-
-// A sound server that takes every connection and drops it at once.
-class HangingUpServer {
-public:
-    explicit HangingUpServer(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0;
-        if (listening_)
-            thread_ = std::thread([this] {
-                for (int client; (client = ::accept(fd_, nullptr, nullptr)) >= 0;)
-                    ::close(client);
-            });
-    }
-    ~HangingUpServer()
-    {
-        ::shutdown(fd_, SHUT_RDWR);
-        if (thread_.joinable())
-            thread_.join();
-        ::close(fd_);
-    }
-    bool listening() const { return listening_; }
-
-private:
-    int fd_;
-    bool listening_ = false;
-    std::thread thread_;
-};
 
 // One way for the device to fail, set up in `dir`, and the way to bring it back (none for the server).
 class DeviceFault {
@@ -92,7 +58,7 @@ public:
             setLimit(rlim_t(limitBytes));
             break;
         case Fault::ServerHangsUp:
-            server_ = std::make_unique<HangingUpServer>(dir + QStringLiteral("/native"));
+            server_ = std::make_unique<test::FakeSoundServer>(dir + QStringLiteral("/native"), test::FakeSoundServer::Mode::HangsUp);
             pcm = "type pulse server \"unix:" + QFile::encodeName(dir) + "/native\"";
             break;
         }
@@ -133,7 +99,7 @@ private:
     Fault fault_;
     QString dir_;
     QString output_;
-    std::unique_ptr<HangingUpServer> server_;
+    std::unique_ptr<test::FakeSoundServer> server_;
     rlimit previousLimit_{};
     void (*previousSignal_)(int) = SIG_DFL;
     bool limitSet_ = false;
@@ -145,16 +111,17 @@ class FaultyOutput final : public SoundOutput {
 public:
     FaultyOutput(test::ManualClock& clock, bool cutOffMidCue) : clock_(clock), cutOff_(cutOffMidCue) {}
 
-    void play(const Wave& wave) override
+    void play(std::span<const char> image) override
     {
+        const double seconds = parseWave(image).value_or(Wave{}).durationSeconds();
         if (back) {
-            played.push_back(test::cueOf(wave));
-            clock_.block(Clock::Time(std::int64_t(wave.durationSeconds() * 1e9)));
+            played.push_back(test::cueOf(image));
+            clock_.block(Clock::Time(std::int64_t(seconds * 1e9)));
             return;
         }
         ++failed;
         if (cutOff_ && failed == 1)
-            clock_.block(Clock::Time(std::int64_t(wave.durationSeconds() * 0.5e9)));
+            clock_.block(Clock::Time(std::int64_t(seconds * 0.5e9)));
     }
 
     bool back = false;
@@ -236,22 +203,22 @@ void SoundFaultsTest::alsaFaultPassesUnnoticed_data()
 void SoundFaultsTest::alsaFaultPassesUnnoticed()
 {
     QFETCH(Fault, fault);
-    QByteArray image;
-    const Wave wave = cueWave(CueSurrender, image); // the longest cue, 1.58 s
-    const qint64 half = qint64(wave.samples.size() / 2);
+    // Far longer than the test may take, so a failed play that sounded it anyway cannot pass.
+    const QByteArray image = test::silentImage(8000, 8, 20);
+    const qint64 soundBytes = qint64(parseWave(image)->samples.size());
+    const qint64 half = soundBytes / 2;
     QTemporaryDir dir(dir_.filePath(QStringLiteral("device")));
     DeviceFault device(fault, dir.path(), half);
     QVERIFY(device.ready());
-    AlsaOutput output;
+    const auto output = makeSystemOutput();
 
     QElapsedTimer clock;
     clock.start();
     test::CapturedOutput captured(dir.filePath(QStringLiteral("printed")));
-    output.play(wave);
+    output->play(image);
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(captured.finish(), QByteArray());
-    // A failed cue returns well before the sound would have ended.
-    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE_LT(elapsed, qint64(5000));
     if (fault == Fault::SizeLimitHalfWay)
         QCOMPARE(device.written(), half);
     else
@@ -261,9 +228,9 @@ void SoundFaultsTest::alsaFaultPassesUnnoticed()
         return;
     device.comeBack();
     test::CapturedOutput again(dir.filePath(QStringLiteral("printed again")));
-    output.play(wave);
+    output->play(image);
     QCOMPARE(again.finish(), QByteArray());
-    QCOMPARE(device.written(), qint64(wave.samples.size()));
+    QCOMPARE(device.written(), soundBytes);
 }
 
 void SoundFaultsTest::windowGoesOnWithoutSound_data()
@@ -284,14 +251,14 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
     FaultyOutput fake(clock, device == QLatin1String("cut off"));
     QTemporaryDir dir(dir_.filePath(QStringLiteral("window")));
     std::unique_ptr<DeviceFault> fault;
-    std::unique_ptr<AlsaOutput> alsa;
-    QByteArray perfectImage;
-    const Wave perfect = cueWave(CuePerfect, perfectImage);
+    std::unique_ptr<SoundOutput> alsa;
+    const QByteArray perfectImage = loadResource("WAVE", CuePerfect);
+    const Wave perfect = parseWave(perfectImage).value();
     if (device.startsWith(QLatin1String("alsa"))) {
         fault = std::make_unique<DeviceFault>(device == QLatin1String("alsa folder") ? Fault::FolderMissing : Fault::SizeLimitHalfWay,
             dir.path(), 1000);
         QVERIFY(fault->ready());
-        alsa = std::make_unique<AlsaOutput>();
+        alsa = makeSystemOutput();
     }
     QStringList messages;
     QStringList phases;

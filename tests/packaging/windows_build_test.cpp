@@ -317,8 +317,7 @@ void WindowsBuildTest::soundOutputLinks()
 
     process.start(compiler, {"-std=c++20", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
                                 "-I" + sourceDir + "/src/sound",
-                                sourceDir + "/src/sound/winmm_output.cpp",
-                                sourceDir + "/src/sound/sound_output.cpp",
+                                sourceDir + "/src/sound/sound_output_windows.cpp",
                                 sourceDir + "/src/sound/wave.cpp",
                                 QStringLiteral(TAVRINO_STUB_MAIN),
                                 dir_.filePath("tavrino_rc.o"), "-lwinmm",

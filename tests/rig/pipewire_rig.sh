@@ -137,9 +137,9 @@ rig_start() {
     local dir=$1
     # The latency asked for is the clients' choice, not the server's.
     start_process "$dir" pipewire env -u PIPEWIRE_LATENCY pipewire -c "$dir/pipewire.conf" || return 1
-    wait_until 100 rig_server_up "$dir" || return 1
+    wait_until 300 rig_server_up "$dir" || return 1
     start_process "$dir" wireplumber env -u PIPEWIRE_LATENCY wireplumber || return 1
-    wait_until 100 sink_is_default "$dir"
+    wait_until 300 sink_is_default "$dir"
 }
 
 rig_stop() {

@@ -58,7 +58,7 @@ rig_start() {
         --log-target="file:$dir/pulse.log" \
         --load="module-null-sink sink_name=tavrino_rig${TAVRINO_RIG_SINK_ARGS:+ $TAVRINO_RIG_SINK_ARGS}" \
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1"
-    wait_until 100 rig_server_up "$dir"
+    wait_until 300 rig_server_up "$dir"
 }
 
 rig_stop() {

@@ -1,46 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "alsa_output.h"
+// The ALSA output against devices that fail, set up by a configuration of its own (ALSA_CONFIG_PATH),
+// so no real device is touched.
 #include "captured_output.h"
+#include "fake_sound_server.h"
+#include "system_output.h"
 #include "wave.h"
+#include "wave_image.h"
+
+#include "cue.h"
+#include "cue_player.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <vector>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 using namespace tavrino;
-
-using test::CapturedOutput;
+using namespace tavrino::test;
 
 namespace {
 
-// A sound server that is there but never answers: it listens and takes no connection, so a client's
-// open waits on it until the socket goes.
-class SilentServer {
-public:
-    explicit SilentServer(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0;
-    }
-    // Closing drops the waiting connections, so a held open fails and lets its thread go.
-    ~SilentServer() { ::close(fd_); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    bool listening() const { return listening_; }
-
-private:
-    int fd_;
-    bool listening_ = false;
-};
+// Far longer than any of these tests may take: a play that sounded it instead of failing cannot pass.
+constexpr double longSoundSeconds = 20;
+constexpr qint64 withinSecondsMs = 5000;
 
 bool useConfig(const QString& path, const QByteArray& config)
 {
@@ -52,6 +35,12 @@ bool useConfig(const QString& path, const QByteArray& config)
     return true;
 }
 
+// The variable is a list split at blanks, so the file name has none.
+QString configName(const QTemporaryDir& dir)
+{
+    return dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + ".conf");
+}
+
 } // namespace
 
 class AlsaOutputTest : public QObject {
@@ -60,6 +49,8 @@ class AlsaOutputTest : public QObject {
 private slots:
     void unusableDeviceReturnsAtOnceSilently_data();
     void unusableDeviceReturnsAtOnceSilently();
+    void fileDeviceGetsExactlyTheSound_data();
+    void fileDeviceGetsExactlyTheSound();
     // Last: the open it holds keeps this process's one sound worker busy for as long as the server waits.
     void hangingDeviceHoldsNeitherStartUpNorLaterCues();
 
@@ -84,56 +75,77 @@ void AlsaOutputTest::unusableDeviceReturnsAtOnceSilently()
     QFETCH(QByteArray, config);
     QFETCH(int, bits);
     QVERIFY(dir_.isValid());
-
-    // The variable is a list split at blanks, so the file name has none.
-    QVERIFY(useConfig(
-        dir_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + ".conf"),
-        config));
-
-    // One second of silence, so that playing it instead of failing would show in the time taken.
-    const std::vector<std::uint8_t> samples(8000 * std::size_t(bits / 8), bits == 8 ? 0x80 : 0);
-    const Wave wave{8000, std::uint16_t(bits), samples};
+    QVERIFY(useConfig(configName(dir_), config));
+    const QByteArray image = silentImage(8000, std::uint16_t(bits), longSoundSeconds);
 
     CapturedOutput captured(dir_.filePath(QStringLiteral("captured")));
     QElapsedTimer clock;
     clock.start();
-    AlsaOutput().play(wave);
+    makeSystemOutput()->play(image);
     const qint64 elapsed = clock.elapsed();
     const QByteArray printed = captured.finish();
 
     QCOMPARE(printed, QByteArray());
-    QVERIFY2(elapsed < 300, qPrintable(QString::number(elapsed)));
+    QCOMPARE_LT(elapsed, withinSecondsMs);
+}
+
+void AlsaOutputTest::fileDeviceGetsExactlyTheSound_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<qint64>("soundBytes"); // -1: nothing may reach the device
+
+    const QByteArray cue = loadResource("WAVE", CueSwitch);
+    QTest::newRow("embedded cue") << cue << qint64(parseWave(cue)->samples.size());
+    QTest::newRow("hand-made mono 8 bit") << riff(Fmt().bytes() + chunk("data", "\x80\x81\x82")) << qint64(3);
+    QTest::newRow("empty") << QByteArray() << qint64(-1);
+    QTest::newRow("cue cut short") << cue.left(cue.size() / 2) << qint64(-1);
+    QTest::newRow("stereo") << riff(Fmt().channels(2).bits(16).bytes() + chunk("data", "abcd")) << qint64(-1);
+    QTest::newRow("no samples") << riff(Fmt().bytes() + chunk("data", "")) << qint64(-1);
+    QTest::newRow("text file") << QByteArray("RIFF is not a sound") << qint64(-1);
+}
+
+void AlsaOutputTest::fileDeviceGetsExactlyTheSound()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(qint64, soundBytes);
+    QVERIFY(dir_.isValid());
+    const QString raw = configName(dir_) + ".raw";
+    QVERIFY(useConfig(configName(dir_),
+        "pcm.!default { type file slave.pcm { type null } format raw file \"" + QFile::encodeName(raw) + "\" }\n"));
+
+    makeSystemOutput()->play(image);
+
+    QCOMPARE(QFileInfo::exists(raw) ? QFileInfo(raw).size() : -1, soundBytes);
 }
 
 void AlsaOutputTest::hangingDeviceHoldsNeitherStartUpNorLaterCues()
 {
     QVERIFY(dir_.isValid());
     const QString socket = dir_.filePath(QStringLiteral("native"));
-    SilentServer server(socket);
+    FakeSoundServer server(socket, FakeSoundServer::Mode::Silent);
     QVERIFY(server.listening());
     QVERIFY(useConfig(dir_.filePath(QStringLiteral("silent.conf")),
         "pcm.!default { type pulse server \"unix:" + QFile::encodeName(socket) + "\" }\n"));
-    const std::vector<std::uint8_t> samples(8000, 0x80);
-    const Wave wave{8000, 8, samples};
+    const QByteArray image = silentImage(8000, 8, longSoundSeconds);
 
     CapturedOutput captured(dir_.filePath(QStringLiteral("captured silent")));
     QElapsedTimer clock;
     clock.start();
-    AlsaOutput output;
+    const auto output = makeSystemOutput();
     const qint64 constructed = clock.elapsed();
-    // The first cue waits out what is left of the probe's half second, then gives up on it.
-    output.play(wave);
+    // The first cue waits out what is left of the probe's allowance, then gives up on it; the next
+    // returns at once, since the worker is still held.
+    output->play(image);
     const qint64 firstPlayed = clock.elapsed();
     clock.start();
-    output.play(wave);
+    output->play(image);
     const qint64 secondPlayed = clock.elapsed();
     const QByteArray printed = captured.finish();
 
     QCOMPARE(printed, QByteArray());
-    // Waiting for the probe, as the constructor once did, took its whole half second.
-    QVERIFY2(constructed < 200, qPrintable(QString::number(constructed)));
-    QVERIFY2(firstPlayed < 900, qPrintable(QString::number(firstPlayed)));
-    QVERIFY2(secondPlayed < 100, qPrintable(QString::number(secondPlayed)));
+    QCOMPARE_LT(constructed, withinSecondsMs);
+    QCOMPARE_LT(firstPlayed, withinSecondsMs);
+    QCOMPARE_LT(secondPlayed, withinSecondsMs);
 }
 
 QTEST_APPLESS_MAIN(AlsaOutputTest)

@@ -3,7 +3,6 @@
 #include "fakes.h"
 #include "sound_output.h"
 #include "wave.h"
-#include "wave_image.h"
 
 #include <QTest>
 
@@ -31,8 +30,6 @@ private slots:
     void playCuePlaysItsResource_data() { embeddedCue_data(); }
     void playCuePlaysItsResource();
     void unknownIdLoadsNothing();
-    void playImage_data();
-    void playImage();
 };
 
 void CuePlayerTest::embeddedCue_data()
@@ -77,30 +74,6 @@ void CuePlayerTest::unknownIdLoadsNothing()
 {
     QVERIFY(loadResource("WAVE", 108).isEmpty());
     QVERIFY(loadResource("ICON", CueStart).isEmpty());
-}
-
-void CuePlayerTest::playImage_data()
-{
-    QTest::addColumn<QByteArray>("image");
-    QTest::addColumn<bool>("plays");
-
-    const QByteArray cue = loadResource("WAVE", CueSwitch);
-    QTest::newRow("embedded cue") << cue << true;
-    QTest::newRow("hand-made mono 8 bit") << riff(Fmt().bytes() + chunk("data", "\x80\x81")) << true;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("cue cut short") << cue.left(cue.size() / 2) << false;
-    QTest::newRow("stereo") << riff(Fmt().channels(2).bits(16).bytes() + chunk("data", "abcd")) << false;
-    QTest::newRow("text file") << QByteArray("RIFF is not a sound") << false;
-}
-
-void CuePlayerTest::playImage()
-{
-    QFETCH(QByteArray, image);
-    QFETCH(bool, plays);
-
-    RecordingOutput output;
-    output.playImage(image);
-    QCOMPARE(output.played.size(), plays ? 1u : 0u);
 }
 
 QTEST_APPLESS_MAIN(CuePlayerTest)

@@ -66,4 +66,11 @@ inline QByteArray riff(const QByteArray& chunks, std::int64_t sizeAdjust = 0)
     return "RIFF" + le32(std::uint32_t(4 + chunks.size() + sizeAdjust)) + "WAVE" + chunks;
 }
 
+// A whole image of silence, mono, 8 or 16 bits.
+inline QByteArray silentImage(std::uint32_t rate, std::uint16_t bits, double seconds)
+{
+    const auto frames = qsizetype(rate * seconds);
+    return riff(Fmt().rate(rate).bits(bits).bytes() + chunk("data", QByteArray(frames * (bits / 8), bits == 8 ? '\x80' : '\0')));
+}
+
 } // namespace tavrino::test

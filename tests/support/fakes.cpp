@@ -77,26 +77,27 @@ bool ManualClock::fireIfDue()
     return !due.empty();
 }
 
-int cueOf(const Wave& wave)
+int cueOf(std::span<const char> image)
 {
     for (int id = CueStart; id <= CuePerfect; ++id) {
-        const QByteArray image = loadResource("WAVE", id);
-        const auto parsed = parseWave(image);
-        if (parsed && parsed->sampleRate == wave.sampleRate && parsed->bitsPerSample == wave.bitsPerSample
-            && std::equal(parsed->samples.begin(), parsed->samples.end(), wave.samples.begin(), wave.samples.end()))
+        const QByteArray cue = loadResource("WAVE", id);
+        if (std::equal(cue.begin(), cue.end(), image.begin(), image.end()))
             return id;
     }
     return 0;
 }
 
-void RecordingOutput::play(const Wave& wave)
+void RecordingOutput::play(std::span<const char> image)
 {
-    const int cue = cueOf(wave);
+    const std::optional<Wave> wave = parseWave(image);
+    if (!wave)
+        return;
+    const int cue = cueOf(image);
     played.push_back(cue);
     if (duringPlay)
         duringPlay(cue);
     if (clock)
-        clock->block(Clock::Time(std::int64_t(wave.durationSeconds() * 1e9)));
+        clock->block(Clock::Time(std::int64_t(wave->durationSeconds() * 1e9)));
 }
 
 } // namespace tavrino::test

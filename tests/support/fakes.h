@@ -68,13 +68,14 @@ public:
     int draws = 0;
 };
 
-// The cue a wave came from, told by its bytes.
-int cueOf(const Wave& wave);
+// The cue an image came from, told by its bytes; 0 for any other image.
+int cueOf(std::span<const char> image);
 
-// Records every cue; optionally lets the clock run for the cue's length, as the real device blocks.
+// Records every playable image as its cue; optionally lets the clock run for the sound's length, as the
+// real device blocks. A malformed image plays nothing, as on the device.
 class RecordingOutput final : public SoundOutput {
 public:
-    void play(const Wave& wave) override;
+    void play(std::span<const char> image) override;
 
     std::vector<int> played;
     std::function<void(int cue)> duringPlay;
