@@ -59,7 +59,8 @@ pcm.!default { type pipewire }
 ctl.!default { type pipewire }
 RC
     # PipeWire's own defaults, written out so no system or user file changes them, and one null sink
-    # that drives the graph from a timer, as a sound card's clock would.
+    # that drives the graph from a timer, as a sound card's clock would. Its data loop runs at a
+    # real-time priority, as a desktop's server does, where this user may have one.
     cat >"$dir/pipewire.conf" <<CONF
 context.properties = {
     link.max-buffers = 16
@@ -75,6 +76,9 @@ context.spa-libs = {
     support.* = support/libspa-support
 }
 context.modules = [
+    { name = libpipewire-module-rt
+        args = { nice.level = -11 rt.prio = 88 rt.time.soft = -1 rt.time.hard = -1 }
+        flags = [ ifexists nofail ] }
     { name = libpipewire-module-protocol-native }
     { name = libpipewire-module-profiler }
     { name = libpipewire-module-metadata }
@@ -152,7 +156,7 @@ rig_main_pid_file() {
 }
 
 rig_record() {
-    exec pw-record --target tavrino_rig -P stream.capture.sink=true --rate 44100 --channels 1 --format s16 -
+    realtime pw-record --target tavrino_rig -P stream.capture.sink=true --rate 44100 --channels 1 --format s16 -
 }
 
 rig_streams() {

@@ -70,7 +70,7 @@ rig_main_pid_file() {
 }
 
 rig_record() {
-    exec parec --raw --format=s16le --rate=44100 --channels=1 --latency-msec=5 -d tavrino_rig.monitor
+    realtime parec --raw --format=s16le --rate=44100 --channels=1 --latency-msec=5 -d tavrino_rig.monitor
 }
 
 rig_streams() {

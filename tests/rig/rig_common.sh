@@ -10,7 +10,8 @@
 #   rig_server_up DIR       true while the server answers
 #   rig_stop DIR            stops its processes (stop_pid_file)
 #   rig_main_pid_file DIR   the pid file of the process that freeze-server stops
-#   rig_record              execs a recorder of what reaches the sink: raw s16le, mono, 44100 Hz, on stdout
+#   rig_record              execs a recorder of what reaches the sink (through realtime): raw s16le, mono,
+#                           44100 Hz, on stdout
 #   rig_streams             prints the number of playback streams the server has
 #
 #   RIG run [OPTIONS] COMMAND [ARGS...]  start a rig, run COMMAND in it, stop the rig; COMMAND's exit
@@ -78,6 +79,15 @@ wait_until() {
         sleep 0.05
     done
     return 1
+}
+
+# realtime COMMAND [ARGS...]: runs it at a real-time priority where this user may, as a desktop's sound
+# clients get one; a recorder starved by other work loses whole quanta and makes a cue look cut.
+realtime() {
+    if chrt -f 50 true 2>/dev/null; then
+        exec chrt -f 50 "$@"
+    fi
+    exec "$@"
 }
 
 rig_kill_server() {
