@@ -440,7 +440,8 @@ private:
     std::optional<Clock::time_point> nextErrand() const;
 
     std::shared_ptr<Player> player_;
-    // Opened ahead for the last cue's format and length, never played.
+    // Ready for a cue of the last cue's format and length: opened ahead, or on PipeWire the last
+    // cue's own stream, dropped and prepared again.
     std::optional<Stream> ready_;
     Format lastFormat_;
     snd_pcm_uframes_t lastFrames_ = 0;
@@ -526,7 +527,12 @@ void Worker::serve(Request& request)
     std::optional<Stream> stream;
     if (ready_ && ready_->format == format && ready_->capacity >= wave.frameCount() && stillReady(ready_->pcm.get()))
         stream = std::exchange(ready_, std::nullopt);
-    ready_.reset();
+    if (ready_) {
+        // Of no use to this cue: closed at the next errand, not while this cue waits.
+        ready_->heard = {};
+        retired_.push_back(std::move(*ready_));
+        ready_.reset();
+    }
     const bool kept = stream.has_value();
     if (!stream && !request.stop)
         stream = openStream(format, wave.frameCount());
