@@ -7,7 +7,7 @@ if(NOT WIN32)
     add_executable(bench_key_with_sound ${CMAKE_CURRENT_LIST_DIR}/key_with_sound.cpp)
     target_link_libraries(bench_key_with_sound PRIVATE tavrino_bench_report tavrino_trainer tavrino_warnings)
     add_custom_target(run_cue_blocking
-        COMMAND ${PROJECT_SOURCE_DIR}/tests/rig/pulse_rig.sh run $<TARGET_FILE:cue_blocking>
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/support/pulse_rig.sh run $<TARGET_FILE:cue_blocking>
         DEPENDS cue_blocking
         USES_TERMINAL)
 endif()

@@ -2,7 +2,7 @@
 // How long PlayCue holds its caller beyond each cue's length, played through the real ALSA default
 // device, beside two references measured in the same run on the same device: aplay of the same WAV,
 // and the ideal, a stream already running whose caller waits exactly the sound's length.
-// Run it on a sound rig: tests/rig/pulse_rig.sh run [--norewinds] <this>, tests/rig/pipewire_rig.sh run <this>.
+// Run it on a sound rig: tests/support/pulse_rig.sh run [--norewinds] <this>, tests/support/pipewire_rig.sh run <this>.
 #include "report.h"
 
 #include "cue.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // With sound on, how long after a key goes down its character arrives in the answer box: the key cue
-// plays first and holds the window. Run it on the sound rig: tests/rig/pulse_rig.sh run <this>.
+// plays first and holds the window. Run it on the sound rig: tests/support/pulse_rig.sh run <this>.
 #include "application.h"
 #include "clicks.h"
 #include "cue_player.h"

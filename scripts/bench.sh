@@ -22,7 +22,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 bench=$build/bench
-rigs=$root/tests/rig
+rigs=$root/tests/support
 # The figures that need real pixels run on a private X server each, from the tests' launcher.
 on_x=("$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb)
 offscreen=(env QT_QPA_PLATFORM=offscreen)

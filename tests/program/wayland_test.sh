@@ -6,7 +6,7 @@
 # GPU and, unlike its headless backend, gives the compositor a seat, so the window is activated and
 # takes the keyboard focus as on a desktop.
 # Usage: wayland_test.sh TAVRINO QT_PLUGIN_DIR SCREENSHOT_DIR [--input-method]
-#   --input-method: under tests/input/with_input_method.sh fcitx5, whose session bus it then shares, and
+#   --input-method: under tests/support/with_input_method.sh fcitx5, whose session bus it then shares, and
 #   first type pinyin into the status line through the compositor's keyboard.
 #   (exits 77, skipped, where weston, Qt's Wayland plugin, D-Bus, AT-SPI or python3-dbus is missing)
 set -u
@@ -28,7 +28,7 @@ done
 if [ -n "$input_method" ]; then
     command -v xdotool >/dev/null || skip "xdotool missing"
     [ -n "${QT_IM_MODULE:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
-        || { echo "no input method: run this under tests/input/with_input_method.sh fcitx5"; exit 1; }
+        || { echo "no input method: run this under tests/support/with_input_method.sh fcitx5"; exit 1; }
 fi
 
 work=$(mktemp -d)

@@ -199,7 +199,7 @@ private slots:
         QFETCH(int, groups);
         QFETCH(Target, target);
         if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR"))
-            QSKIP("needs a sound server (run inside tests/rig/pulse_rig.sh)");
+            QSKIP("needs a sound server (run inside tests/support/pulse_rig.sh)");
         SoundingTrainer sounding;
         Form1& form = sounding.trainer->form;
         const Exercise& exercise = sounding.trainer->exercise;

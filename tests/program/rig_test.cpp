@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs inside a sound rig (tests/rig/pulse_rig.sh or pipewire_rig.sh): ALSA's default device is a
+// Runs inside a sound rig (tests/support/pulse_rig.sh or pipewire_rig.sh): ALSA's default device is a
 // private null sink of PulseAudio, rewinding (its default) or not, or of PipeWire. The rig's own
 // commands record the sink and count its streams, so the test is the same on every route.
 #include "cue_player.h"
@@ -129,7 +129,7 @@ private:
 void RigTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR") || rigScript().isEmpty())
-        QSKIP("needs the sound rig: run through tests/rig/pulse_rig.sh run or pipewire_rig.sh run");
+        QSKIP("needs the sound rig: run through tests/support/pulse_rig.sh run or pipewire_rig.sh run");
     QVERIFY(dir_.isValid());
     output_ = makeSystemOutput();
 }
