@@ -90,5 +90,5 @@ echo "Built $outdir/Tavrino.exe ($(stat -c %s "$outdir/Tavrino.exe") bytes), its
 if [ "$test" = yes ]; then
     # One persistent wineserver on one private X server for every test (tests/windows/with_wine.sh).
     "$root/tests/support/with_xvfb.sh" "$root/tests/windows/with_wine.sh" "$outdir/wine" \
-        ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error --repeat until-pass:2
+        "$root/scripts/ctest.sh" --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
 fi

@@ -36,9 +36,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Waits up to ten seconds for a condition, polling.
+# Waits for a condition, polling, up to a minute: a framework starts in seconds, but slowly on a busy machine.
 until_true() {
-    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    for _ in $(seq 1200); do "$@" && return 0; sleep 0.05; done
     return 1
 }
 
