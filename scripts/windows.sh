@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows program on Debian 12: installs what is missing, cross-compiles Qt's qtbase once
 # into a cache outside the clone, then builds Tavrino.exe, its zip and its installer into OUTDIR.
-# Usage: scripts/windows.sh [--test] [OUTDIR]   (OUTDIR defaults to build-windows/ in the clone)
+# Usage: scripts/windows.sh [--test | --qt] [OUTDIR]   (OUTDIR defaults to build-windows/ in the clone)
 #   --test: then run the test suites under Wine on a private X server.
+#   --qt:   only make sure Qt for Windows is in the cache, building it when it is missing.
 #   TAVRINO_WINDOWS_NO_QT_BUILD=1: exit 77 instead of building Qt when the cache lacks it.
 # OUTDIR ends with Tavrino.exe, Tavrino-<version>-win64.zip and Tavrino-<version>-win64-setup.exe;
 # the build tree is OUTDIR/build, the Wine prefix of the tests OUTDIR/wine.
@@ -11,7 +12,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 test=no
-if [ "${1:-}" = --test ]; then test=yes; shift; fi
+qt_only=no
+case "${1:-}" in
+--test) test=yes; shift ;;
+--qt) qt_only=yes; shift ;;
+esac
 outdir=$(realpath -m "${1:-$root/build-windows}")
 jobs=$(nproc)
 
@@ -75,6 +80,7 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     touch "$qt_prefix/.complete"
     rm -rf "$work"
 fi
+[ "$qt_only" = no ] || { echo "Qt $qt_version for Windows is in $qt_prefix"; exit 0; }
 export TAVRINO_QT_WINDOWS=$qt_prefix
 
 # --- Tavrino.exe and what a Windows user downloads --------------------------------------------------
