@@ -20,24 +20,12 @@ esac
 outdir=$(realpath -m "${1:-$root/build-windows}")
 jobs=$(nproc)
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 # --- Packages -------------------------------------------------------------------------------------
-wanted=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev
-    qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick
-    fonts-wqy-microhei fonts-dejavu-core python3)
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=packages.sh
+. "$root/scripts/packages.sh"
+install_missing cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev \
+    qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick \
+    fonts-wqy-microhei fonts-dejavu-core python3
 
 # --- Qt for Windows, built once ------------------------------------------------------------------
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')
@@ -61,8 +49,11 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     # apt-get source needs a deb-src line; add one for Debian's main archive when there is none.
     if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        sources=/etc/apt/sources.list.d/tavrino-deb-src.sources
+        echo "Qt's source comes from Debian, and apt has no deb-src source: adding one for Debian's main"
+        echo "archive ($suite and $suite-updates) as $sources; delete that file to remove it."
         printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$suite" "$suite" | as_root tee /etc/apt/sources.list.d/tavrino-deb-src.sources >/dev/null
+            "$suite" "$suite" | as_root tee "$sources" >/dev/null
         as_root apt-get update -qq
     fi
     work=$cache/work-$qt_key
