@@ -6,7 +6,10 @@
 #                   sanitizers, brief fuzzing, one short pass of the benchmarks, the Release build with
 #                   GCC and the default build with clang, each with its tests, the Debug and MinSizeRel
 #                   builds, and Tavrino.exe with its zip, installer and tests under Wine
-#   ci:             what CI runs on every submission (.ci/run), sized for a busy two-core machine
+#   ci:             what CI runs on every submission (.ci/run), sized for a busy two-core machine: the
+#                   first five of those, and the Windows build and its tests where Qt for Windows is
+#                   already in the cache (building it takes over half an hour there; scripts/windows.sh
+#                   --qt or the full check fills the cache)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode=${1:-full}
@@ -17,22 +20,30 @@ esac
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 times=()
+notes=()
 started=$SECONDS
 report() {
     echo "== Stage times of the $mode check ($(nproc) cores)"
     printf '%s\n' "${times[@]}"
     printf '   %-34s %3d:%02d\n' total $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60))
+    [ ${#notes[@]} -eq 0 ] || printf '%s\n' "${notes[@]}"
 }
 trap report EXIT
-# stage NAME COMMAND...: runs COMMAND and notes its time and outcome for the report.
+# stage NAME COMMAND...: runs COMMAND and notes its time and outcome for the report; exit code 77 is
+# a stage that had nothing to check here, which the report says.
 stage() {
-    local name=$1 start=$SECONDS status=0
+    local name=$1 start=$SECONDS status=0 outcome
     shift
     echo "== Stage: $name"
     "$@" || status=$?
     local took=$((SECONDS - start))
-    times+=("$(printf '   %-34s %3d:%02d  %s' "$name" $((took / 60)) $((took % 60)) \
-        "$([ "$status" -eq 0 ] && echo passed || echo "FAILED (exit code $status)")")")
+    case $status in
+    0) outcome=passed ;;
+    77) outcome=SKIPPED ;;
+    *) outcome="FAILED (exit code $status)" ;;
+    esac
+    times+=("$(printf '   %-34s %3d:%02d  %s' "$name" $((took / 60)) $((took % 60)) "$outcome")")
+    [ "$status" -eq 77 ] && return 0
     return "$status"
 }
 
@@ -50,6 +61,19 @@ other_build_types() {
     done
 }
 
+# Without Qt for Windows in the cache, CI leaves the Windows stage out and says so: building Qt would take
+# it past its time on two busy cores, and failing would stop a good submission.
+windows_if_cached() {
+    local status=0
+    TAVRINO_WINDOWS_NO_QT_BUILD=1 scripts/windows.sh --qt || status=$?
+    if [ "$status" -eq 77 ]; then
+        notes+=("The Windows build and its tests were left out: no Qt for Windows in the cache."
+            "scripts/windows.sh --qt builds it once (over half an hour on two busy cores).")
+    fi
+    [ "$status" -eq 0 ] || return "$status"
+    scripts/windows.sh --test
+}
+
 stage "scripts/test.sh" scripts/test.sh
 stage "lintian present" lintian_ran
 stage "scripts/sanitize.sh" scripts/sanitize.sh
@@ -60,7 +84,11 @@ if [ "$mode" = full ]; then
     stage "clang workflow" cmake --workflow --preset clang
     stage "Debug and MinSizeRel builds" other_build_types
 fi
-# Windows: Tavrino.exe, its zip and installer, and the suites under Wine. Qt for Windows comes from
-# scripts/windows.sh's cache, built first where it is missing.
-stage "Qt for Windows (when missing)" scripts/windows.sh --qt
-stage "scripts/windows.sh --test" scripts/windows.sh --test
+# Windows: Tavrino.exe, its zip and installer, and the suites under Wine, with Qt for Windows from
+# scripts/windows.sh's cache.
+if [ "$mode" = full ]; then
+    stage "Qt for Windows (when missing)" scripts/windows.sh --qt
+    stage "scripts/windows.sh --test" scripts/windows.sh --test
+else
+    stage "scripts/windows.sh --test" windows_if_cached
+fi
