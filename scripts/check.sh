@@ -7,9 +7,9 @@
 #                   GCC and the default build with clang, each with its tests, the Debug and MinSizeRel
 #                   builds, and Tavrino.exe with its zip, installer and tests under Wine
 #   ci:             what CI runs on every submission (.ci/run), sized for a busy two-core machine: the
-#                   first five of those, and the Windows build and its tests where Qt for Windows is
-#                   already in the cache (building it takes over half an hour there; scripts/windows.sh
-#                   --qt or the full check fills the cache)
+#                   first four of those, the clang build (its tests ran under the sanitizers), and the
+#                   Windows build and its tests where Qt for Windows is already in the cache (building it
+#                   takes over half an hour there; scripts/windows.sh --qt or the full check fills it)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode=${1:-full}
@@ -51,6 +51,10 @@ stage() {
 lintian_ran() {
     command -v lintian >/dev/null || { echo "lintian is missing, so lintian_test was skipped" >&2; return 1; }
 }
+# With the benchmarks, which the sanitizer build leaves out (built, not tested again).
+clang_build() {
+    cmake --preset clang >/dev/null && cmake --build --preset clang
+}
 # The other ordinary build types build warning-free too (built, not tested again).
 other_build_types() {
     local type
@@ -83,6 +87,8 @@ if [ "$mode" = full ]; then
     stage "release workflow" cmake --workflow --preset release
     stage "clang workflow" cmake --workflow --preset clang
     stage "Debug and MinSizeRel builds" other_build_types
+else
+    stage "clang build" clang_build
 fi
 # Windows: Tavrino.exe, its zip and installer, and the suites under Wine, with Qt for Windows from
 # scripts/windows.sh's cache.
