@@ -6,6 +6,8 @@
 #include "clicks.h"
 #include "cue_player.h"
 #include "report.h"
+#include "qt_clock.h"
+#include "random_source.h"
 #include "trainer.h"
 #include "wave.h"
 
@@ -28,7 +30,9 @@ int main(int argc, char* argv[])
     const int presses = runsFromArguments(argc, argv, 20, 5);
 
     AlsaOutput output;
-    Trainer trainer(output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Trainer trainer(output, clock, random);
     Form1& form = trainer.form;
     form.open();
     waitUntilShown(form);

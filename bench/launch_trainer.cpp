@@ -8,6 +8,8 @@
 #include "alsa_output.h"
 #include "application.h"
 #include "cue_player.h"
+#include "qt_clock.h"
+#include "random_source.h"
 #include "trainer.h"
 #include "wave.h"
 
@@ -49,7 +51,9 @@ int main(int argc, char* argv[])
     setUpApplication(app);
 
     TimedAlsaOutput output;
-    Trainer trainer(output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Trainer trainer(output, clock, random);
     Form1& form = trainer.form;
 
     bench::onFirstFrame(form, [&] {

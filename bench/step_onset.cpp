@@ -5,6 +5,7 @@
 // 1 ms + k x I from the first deadline. Beside it the same exercise driven by a plain QTimer whose countdown every
 // tick restarts, its deadline each time the end of the countdown it began.
 #include "clicks.h"
+#include "deadline_clock.h"
 #include "report.h"
 #include "silent_output.h"
 
@@ -12,7 +13,6 @@
 #include "cue_player.h"
 #include "exercise.h"
 #include "form1.h"
-#include "qt_clock.h"
 #include "random_source.h"
 #include "rules.h"
 
@@ -27,30 +27,6 @@ using namespace tavrino;
 using namespace tavrino::bench;
 
 namespace {
-
-// The real clock, noting the deadline of the wake it was last asked for: the one a tick's callback answers.
-class DeadlineClock final : public Clock {
-public:
-    DeadlineClock()
-    {
-        real_.onWake = [this] {
-            if (onWake)
-                onWake();
-        };
-    }
-    Time now() const override { return real_.now(); }
-    void wakeAt(Time deadline) override
-    {
-        lastDeadline = deadline;
-        real_.wakeAt(deadline);
-    }
-    void cancelWake() override { real_.cancelWake(); }
-
-    Time lastDeadline{};
-
-private:
-    QtClock real_;
-};
 
 // A callback's start and the deadline it answers.
 struct Onset {

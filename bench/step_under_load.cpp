@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display under full CPU load: one busy thread per processor at normal priority, while the trainer shows
-// numbers at 0.1 s round after round, with the display's raised priority and without it in turn. From another
+// numbers at 0.1 s round after round, with the X server raised in every other round where it can be. From another
 // X client, X DAMAGE tells when each step's first pixels reach the display grid; the trainer reports each
 // tick's due time and when its callback came. Run it on an X server:
 // tests/support/with_xvfb.sh env QT_QPA_PLATFORM=xcb <this> [--short]
 #include "clicks.h"
+#include "deadline_clock.h"
 #include "report.h"
 #include "silent_output.h"
 
 #include "application.h"
 #include "cue_player.h"
-#include "display_priority.h"
 #include "exercise.h"
 #include "form1.h"
-#include "qt_clock.h"
 #include "random_source.h"
 
 #include <QApplication>
@@ -43,25 +42,16 @@ namespace {
 
 constexpr int StepMs = 100;
 
-// A display left at normal priority.
-class NoPriority final : public DisplayPriority {
-public:
-    void raise() override {}
-    void lower() override {}
-    PriorityGrant grant() const override { return PriorityGrant::NotAsked; }
-};
-
-// The trainer, sound off, one round per letter of `modes` (R raised, N normal priority, X raised with the X
-// server raised too). It prints "window=W size=WxH grid=X,Y,W,H", per round "next=M" before it and
-// "start=NS mode=M", after each round its ticks as
-// "tick=DUE CAME" and "grant=G", then "done"; times in CLOCK_MONOTONIC ns.
+// The trainer, sound off, one round per letter of `modes` (N the X server at normal priority, X the X server
+// raised). It prints "window=W size=WxH grid=X,Y,W,H", per round "next=M" before it and
+// "start=NS mode=M", after each round its ticks as "tick=DUE CAME", then "done"; times in CLOCK_MONOTONIC ns.
 int trainer(int argc, char* argv[], const std::string& modes, int groups)
 {
     QApplication app(argc, argv);
     setUpApplication(app);
     SilentOutput output;
     CuePlayer cues(output);
-    QtClock clock;
+    DeadlineClock clock;
     ClockSeededRandom random;
     Form1 form(cues, clock);
     struct Tick {
@@ -69,9 +59,8 @@ int trainer(int argc, char* argv[], const std::string& modes, int groups)
     };
     std::vector<Tick> ticks;
     // Connected before the exercise's own handler, so it notes each tick as it begins.
-    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { ticks.push_back({form.Timer1->dueTime(), clock.now()}); });
+    QObject::connect(form.Timer1, &StepTimer::timeout, [&] { ticks.push_back({clock.lastDeadline, clock.now()}); });
     Exercise exercise(form, cues, random);
-    NoPriority normal;
     form.move(0, 0);
     form.open();
     form.Check2->setChecked(false);
@@ -91,7 +80,6 @@ int trainer(int argc, char* argv[], const std::string& modes, int groups)
         std::fflush(stdout);
     };
     auto startRound = [&] {
-        form.Timer1->setPriority(modes[round] != 'N' ? systemDisplayPriority() : static_cast<DisplayPriority&>(normal));
         ticks.clear();
         clickOn(form.Command1);
         std::printf("start=%lld mode=%c\n", static_cast<long long>(monotonicNow().count()), modes[round]);
@@ -104,7 +92,6 @@ int trainer(int argc, char* argv[], const std::string& modes, int groups)
             for (const Tick& t : ticks)
                 std::printf("tick=%lld %lld\n", static_cast<long long>((t.due + offset).count()),
                     static_cast<long long>((t.came + offset).count()));
-            std::printf("grant=%d\n", int(systemDisplayPriority().grant()));
             std::fflush(stdout);
             clickOn(form.Command4);
             if (++round == modes.size()) {
@@ -145,7 +132,6 @@ struct Watch {
     std::vector<Damaged> damage;
     Rect grid;
     int width = 0, height = 0;
-    PriorityGrant grant = PriorityGrant::NotAsked;
     bool complete = false;
 };
 
@@ -168,15 +154,12 @@ void follow(Display* display, int damageEvent, Child& child, Watch& w, const std
             const std::optional<std::string> line = child.nextLine(0);
             long long a = 0, b = 0;
             char mode = 0;
-            int grant = 0;
             if (line && std::sscanf(line->c_str(), "start=%lld mode=%c", &a, &mode) == 2)
                 w.rounds.push_back({mode, {}});
             else if (line && std::sscanf(line->c_str(), "tick=%lld %lld", &a, &b) == 2 && !w.rounds.empty())
                 w.rounds.back().ticks.emplace_back(double(a) / 1e6, double(b) / 1e6);
             else if (line && std::sscanf(line->c_str(), "next=%c", &mode) == 1)
                 raiseServer(mode == 'X');
-            else if (line && std::sscanf(line->c_str(), "grant=%d", &grant) == 1)
-                w.grant = PriorityGrant(grant);
             else if (line && *line == "done") {
                 w.complete = true;
                 return;
@@ -286,7 +269,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "step_under_load: no X server with DAMAGE\n");
         return 1;
     }
-    // Raised and normal rounds in turn, so a drift in the machine's load touches both alike.
+    // Rounds with the X server raised and at normal priority in turn, so a drift in the machine's load touches both alike.
     std::string modes;
     // The X rounds tell how much of what is left is the X server's, where it can be raised (as root).
     const pid_t server = xServer();
@@ -296,7 +279,7 @@ int main(int argc, char* argv[])
     if (serverRaisable)
         setRealtime(server, false);
     for (int r = 0; r < rounds; ++r)
-        modes += serverRaisable ? "RNX" : "RN";
+        modes += serverRaisable ? "NX" : "N";
     Child child("/proc/self/exe", {"--window", modes, std::to_string(groups)});
     Watch w;
     const std::optional<std::string> first = child.nextLine(20000);
@@ -345,43 +328,33 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const Figures raised = figuresOf(w, 'R');
     const Figures normal = figuresOf(w, 'N');
     const std::string load_ = std::to_string(spinners) + " busy threads on " + std::to_string(spinners) + " cpus, "
         + fixed(100 * stealShare, 1) + "% stolen by the host";
     const std::string what = " (" + load_ + "; " + plural(std::size_t(rounds), "run") + " of " + std::to_string(groups)
-        + " numbers at 0.1 s per priority, in turn";
+        + " numbers at 0.1 s";
     auto missing = [](const Figures& f) {
         return f.onset.size() < f.expected ? ", " + std::to_string(f.expected - f.onset.size()) + " steps without pixels" : "";
     };
-    const std::string ref = "normal priority, same load: ";
-    const bool complete = raised.onset.size() == raised.expected && raised.expected > 0;
+    const bool complete = normal.onset.size() == normal.expected && normal.expected > 0;
+    const std::string watcher = std::string("watcher: ") + (watcherRealtime ? "SCHED_FIFO 10" : "normal priority, its own wake-ups count in");
 
-    printRow({"9 step under load", "worst first pixels in the grid - due, raised priority, X DAMAGE" + what + missing(raised) + ")",
-        fixed(worst(raised.onset), 2) + " ms", ref + fixed(worst(normal.onset), 2) + " ms" + missing(normal),
-        difference(worst(raised.onset), worst(normal.onset), "ms"), "<= 2 ms", holds(complete && worst(raised.onset) <= 2)});
-    printRow({"9 step under load", "worst first pixels - due, raised priority, one-number steps only",
-        fixed(worst(raised.numberOnset), 2) + " ms", ref + fixed(worst(normal.numberOnset), 2) + " ms",
-        difference(worst(raised.numberOnset), worst(normal.numberOnset), "ms"), "<= 2 ms",
-        holds(complete && worst(raised.numberOnset) <= 2)});
-    const Summary median = summarize(raised.onset);
-    const Summary medianRef = summarize(normal.onset);
-    printRow({"9 step under load", "median first pixels in the grid - due, raised priority", withSpread(median, 2) + " ms",
-        ref + withSpread(medianRef, 2) + " ms", difference(median.median, medianRef.median, "ms"), "-", "-"});
-    printRow({"9 step under load", "worst timer callback - due, raised priority", fixed(worst(raised.late), 3) + " ms",
-        ref + fixed(worst(normal.late), 3) + " ms", difference(worst(raised.late), worst(normal.late), "ms"), "<= 1 ms",
-        holds(complete && worst(raised.late) <= 1)});
+    printRow({"9 step under load", "worst first pixels in the grid - due, X DAMAGE" + what + missing(normal) + ")",
+        fixed(worst(normal.onset), 2) + " ms", watcher, "-", "<= 2 ms", holds(complete && worst(normal.onset) <= 2)});
+    printRow({"9 step under load", "worst first pixels - due, one-number steps only", fixed(worst(normal.numberOnset), 2) + " ms",
+        "-", "-", "<= 2 ms", holds(complete && worst(normal.numberOnset) <= 2)});
+    printRow({"9 step under load", "median first pixels in the grid - due", withSpread(summarize(normal.onset), 2) + " ms",
+        "-", "-", "-", "-"});
+    printRow({"9 step under load", "worst timer callback - due", fixed(worst(normal.late), 3) + " ms", "-", "-", "<= 1 ms",
+        holds(complete && worst(normal.late) <= 1)});
     if (serverRaisable) {
         const Figures both = figuresOf(w, 'X');
-        printRow({"9 step under load", std::string("worst first pixels - due, raised priority and Xvfb at SCHED_FIFO 5 too (diagnosis; ")
+        printRow({"9 step under load", std::string("worst first pixels - due, Xvfb at SCHED_FIFO 5 (diagnosis; ")
                 + "one-number steps: " + fixed(worst(both.numberOnset), 2) + " ms; worst timer callback - due: "
                 + fixed(worst(both.late), 3) + " ms)",
-            fixed(worst(both.onset), 2) + " ms" + missing(both), "trainer raised, Xvfb at normal priority: " + fixed(worst(raised.onset), 2) + " ms",
-            difference(worst(both.onset), worst(raised.onset), "ms"), "<= 2 ms",
+            fixed(worst(both.onset), 2) + " ms" + missing(both), "Xvfb at normal priority: " + fixed(worst(normal.onset), 2) + " ms",
+            difference(worst(both.onset), worst(normal.onset), "ms"), "<= 2 ms",
             holds(both.onset.size() == both.expected && both.expected > 0 && worst(both.onset) <= 2)});
     }
-    printRow({"9 step under load", "how the raised priority was granted here", describe(w.grant),
-        std::string("watcher: ") + (watcherRealtime ? "SCHED_FIFO 10" : "normal priority, its own wake-ups count in"), "-",
-        "granted", holds(w.grant == PriorityGrant::Scheduler || w.grant == PriorityGrant::RealtimeKit)});
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "alsa_output.h"
 #include "application.h"
+#include "qt_clock.h"
+#include "random_source.h"
 #include "trainer.h"
 
 #include <QApplication>
@@ -21,7 +23,9 @@ int main(int argc, char* argv[])
     setUpApplication(app);
 
     AlsaOutput output;
-    Trainer trainer(output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Trainer trainer(output, clock, random);
     Form1& form = trainer.form;
     int round = 0;
 

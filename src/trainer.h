@@ -4,21 +4,22 @@
 #include "cue_player.h"
 #include "exercise.h"
 #include "form1.h"
-#include "qt_clock.h"
-#include "random_source.h"
 
 namespace tavrino {
 
+class Clock;
+class RandomSource;
 class SoundOutput;
 
-// The trainer as a user starts it: the main window and its exercise on the real clock and random
-// source, playing through the given output. One wiring for the program and whatever starts it as it does.
+// The trainer as a user starts it: the main window and its exercise, playing through the given output on
+// the given clock and random source. The one wiring for the program, its tests and its benchmarks.
 struct Trainer {
-    explicit Trainer(SoundOutput& output) : cues(output), form(cues, clock), exercise(form, cues, random) {}
+    Trainer(SoundOutput& output, Clock& clock, RandomSource& random)
+        : cues(output), form(cues, clock), exercise(form, cues, random)
+    {
+    }
 
     CuePlayer cues;
-    QtClock clock;
-    ClockSeededRandom random;
     Form1 form;
     Exercise exercise;
 };

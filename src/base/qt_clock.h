@@ -4,27 +4,19 @@
 #include "clock.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 namespace tavrino {
 
-// The monotonic clock and Qt's precise timers.
+// The monotonic clock; each wake on Qt's precise timers of its own.
 class QtClock final : public Clock {
 public:
     QtClock();
 
     Time now() const override;
-    void wakeAt(Time deadline) override;
-    void cancelWake() override;
+    std::unique_ptr<Wake> makeWake(std::function<void()> callback) override;
 
 private:
-    void arm();
-    void fire();
-
     QElapsedTimer elapsed_;
-    QTimer timer_;
-    Time deadline_{};
-    bool pending_ = false;
 };
 
 } // namespace tavrino

@@ -89,8 +89,6 @@ void Exercise::StartExercise()
         answer->setForeColor(WindowTextColor);
         answer->setReadOnly(true);
         answer->setDescription(QString());
-        // Whatever lies beyond one surplus character would be cut at once.
-        answer->setPasteLimit(DigitCount + 1);
     }
 
     generateNumbers();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
+#include "colors.h"
 
 #include <QApplication>
 #include <QFont>
@@ -7,8 +8,10 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QTranslator>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,53 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
+// Fusion, with the outline of every check box, button, list and text box and the focus mark on it standing
+// out from the window: Fusion draws them a shade darker than the window, which on a dark or high-contrast
+// desktop, and even on its own light one, is too faint to see. A disabled control keeps its outline too and
+// shows that it is disabled by its greyed text, as on Windows.
+class TrainerStyle : public QProxyStyle {
+public:
+    explicit TrainerStyle(QObject* parent) : QProxyStyle(QStringLiteral("Fusion")) { setParent(parent); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool focused = option->state.testFlag(State_HasFocus);
+        const bool keyboard = option->state.testFlag(State_KeyboardFocusChange);
+        qreal radius = 2;
+        bool marked = false;
+        switch (element) {
+        case PE_IndicatorCheckBox:
+            radius = 0;
+            marked = focused && keyboard;
+            break;
+        case PE_PanelButtonCommand: {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (button && button->features.testFlag(QStyleOptionButton::Flat))
+                return;
+            marked = (focused && keyboard) || (button && button->features.testFlag(QStyleOptionButton::DefaultButton));
+            break;
+        }
+        case PE_FrameLineEdit:
+            marked = focused;
+            break;
+        default:
+            return;
+        }
+        const QColor window = option->palette.color(QPalette::Window);
+        const QColor line = marked ? visibleOn(option->palette.color(QPalette::Highlight).darker(125), window)
+                                   : visibleOn(window.darker(140), window);
+        // Over the line Fusion has drawn, on the same pixels.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(line, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 void holdStartupMessages()
@@ -74,8 +124,7 @@ void setUpApplication(QApplication& app)
     QApplication::setDesktopFileName(QStringLiteral("org.tavrino.Tavrino"));
     // Windows keeps its own look; elsewhere one style, so colours and sizes are the same on every desktop.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+        QApplication::setStyle(new TrainerStyle(&app));
     // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest.
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -91,7 +140,7 @@ void setUpApplication(QApplication& app)
 QIcon trainerIcon()
 {
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64, 128})
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.tavrino.Tavrino.png").arg(side), QSize(side, side));
     return icon;
 }

@@ -15,8 +15,9 @@ void holdStartupMessages();
 // The application's identity, style and default dialog font; passes on the messages held back.
 void setUpApplication(QApplication& app);
 
-// The trainer's window icon: every size from 16 to 128 px drawn for itself, so a title bar or a task switcher
-// takes one made for it rather than a shrunk large one.
+// The trainer's window icon, the executable's artwork: every size from 16 to 256 px drawn for itself, so a
+// title bar or a task switcher takes one made for it rather than a shrunk large one. Every image is decoded
+// here, so the window that calls this once decodes each once.
 QIcon trainerIcon();
 
 // Those of the families that this system has, in the order given: asking for a missing one costs a

@@ -50,16 +50,16 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableOn(const QColor& text, const QColor& background)
+QColor contrastingOn(const QColor& color, const QColor& background, double least)
 {
-    const QColor from = text.toRgb();
-    if (contrastRatio(from, background) >= ReadableContrast)
+    const QColor from = color.toRgb();
+    if (contrastRatio(from, background) >= least)
         return from;
     // Black reaches more contrast than white on a background lighter than this luminance.
     const QColor target = luminance(background) > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
     for (int step = 1; step < 20; ++step) {
         const QColor candidate = mixed(from, target, step / 20.0);
-        if (contrastRatio(candidate, background) >= ReadableContrast)
+        if (contrastRatio(candidate, background) >= least)
             return candidate;
     }
     return target;

@@ -26,11 +26,25 @@ inline constexpr bool isSystemColor(ColorValue value) { return value >= 0x800000
 // The least contrast at which text still reads against its background (WCAG 2, normal text).
 inline constexpr double ReadableContrast = 4.5;
 
+// The least contrast at which a control's outline or focus mark stands out from what surrounds it
+// (WCAG 2, non-text).
+inline constexpr double VisibleContrast = 3.0;
+
 // WCAG 2 contrast ratio of two colours, 1 (the same) to 21 (black on white).
 double contrastRatio(const QColor& a, const QColor& b);
 
-// The text colour itself when it reads on the background; otherwise the same colour moved towards black or
-// white, whichever the background lets reach ReadableContrast, just far enough.
-QColor readableOn(const QColor& text, const QColor& background);
+// The colour itself when it reaches the least contrast on the background; otherwise the same colour moved
+// towards black or white, whichever the background lets reach it, just far enough.
+QColor contrastingOn(const QColor& color, const QColor& background, double least);
+
+inline QColor readableOn(const QColor& text, const QColor& background)
+{
+    return contrastingOn(text, background, ReadableContrast);
+}
+
+inline QColor visibleOn(const QColor& mark, const QColor& background)
+{
+    return contrastingOn(mark, background, VisibleContrast);
+}
 
 } // namespace tavrino

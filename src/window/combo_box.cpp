@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include <limits>
-
 namespace tavrino {
 
 namespace {
@@ -38,8 +36,15 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
     // The text is the user's own: no completion, and Enter adds nothing to the list.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
-    edit->setMaxLength(std::numeric_limits<int>::max());
     connect(edit, &LineEdit::edited, this, &ComboBox::changed);
+}
+
+void ComboBox::setInputMethodEnabled(bool enabled)
+{
+    // The box has the focus for its edit and answers the input method's questions through it.
+    setAttribute(Qt::WA_InputMethodEnabled, enabled);
+    if (auto* edit = qobject_cast<LineEdit*>(lineEdit()))
+        edit->setInputMethodEnabled(enabled);
 }
 
 void ComboBox::setRowHeight(int pixels)

@@ -15,6 +15,8 @@ public:
     explicit ComboBox(bool editable, QWidget* parent = nullptr);
 
     void setText(const QString& text);
+    // Keys go straight to the editable text, without the desktop's input method.
+    void setInputMethodEnabled(bool enabled);
     // Every row of the drop-down list this many pixels high, whatever kind of list it is.
     void setRowHeight(int pixels);
 

@@ -78,6 +78,9 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     const QFont font = gridFont();
     Text1 = makeGrid(QStringLiteral("Text1"), Frame1, DisplayRowTop, font);
     Text2 = makeGrid(QStringLiteral("Text2"), Frame2, AnswerRowTop, font);
+    // Answers are digits: their keys never wait in an input method, so a click cannot overtake them.
+    for (TextBox* box : Text2)
+        box->setInputMethodEnabled(false);
     buildSettings();
 
     Command1 = makeButton(1, QStringLiteral("显示数字"));
@@ -169,6 +172,8 @@ void Form1::buildSettings()
     Combo2->setCurrentIndex(-1);
     Combo2->setEditText(QStringLiteral("1"));
     Combo2->setAccessibleName(Frame5->title());
+    // The interval is digits too.
+    Combo2->setInputMethodEnabled(false);
     placeCombo(Combo2, 65);
 
     Combo3 = new ComboBox(false, Frame7);

@@ -2,7 +2,6 @@
 #include "line_edit.h"
 
 #include <QAction>
-#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -12,12 +11,65 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace tavrino {
+
+namespace {
+
+// The start of `text` that fits into `room` characters, never ending in half of a surrogate pair.
+QString fitting(const QString& text, int room)
+{
+    if (text.size() <= room)
+        return text;
+    qsizetype keep = std::max(room, 0);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}
+
+bool hasSurrogate(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+bool isPaste(const QKeyEvent& event)
+{
+    static const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Paste);
+    // As QKeyEvent::matches compares: the keypad and group switch modifiers make no difference.
+    const auto pressed = QKeySequence((event.modifiers() | event.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier));
+    return keys.contains(pressed);
+}
+
+} // namespace
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    setMaxLength(DefaultPasteLimit);
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
+}
+
+void LineEdit::setInputMethodEnabled(bool enabled)
+{
+    inputMethodEnabled_ = enabled;
+    setAttribute(Qt::WA_InputMethodEnabled, enabled && !isReadOnly());
+}
+
+QVariant LineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A line edit answers this itself, whatever its attribute says; the input method asks it before every key.
+    if (query == Qt::ImEnabled && !inputMethodEnabled_)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void LineEdit::changeEvent(QEvent* event)
+{
+    // Unlocking turns the input method back on.
+    if (event->type() == QEvent::ReadOnlyChange && !inputMethodEnabled_)
+        setAttribute(Qt::WA_InputMethodEnabled, false);
+    QLineEdit::changeEvent(event);
 }
 
 void LineEdit::report(Pending signal)
@@ -40,124 +92,51 @@ void LineEdit::reportPending()
         emit edited();
 }
 
+int LineEdit::room() const
+{
+    return maxLength() - int(text().size()) + selectionLength();
+}
+
 void LineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     const bool outer = !std::exchange(inInputMethod_, true);
-    QLineEdit::inputMethodEvent(event);
+    // Qt cuts a commit that does not fit wherever the limit falls, through a surrogate pair too.
+    const int commitRoom = room() + event->replacementLength();
+    if (!isReadOnly() && event->commitString().size() > commitRoom) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(fitting(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
+        QLineEdit::inputMethodEvent(&cut);
+        event->setAccepted(cut.isAccepted());
+    } else {
+        QLineEdit::inputMethodEvent(event);
+    }
     if (outer)
         inInputMethod_ = false;
 }
 
-namespace {
-
-// What Qt's line edit does with a plain arrow key under this platform's keyboard scheme, learnt once from a
-// line edit of its own, so that a key can act on a box the focus has left without Qt's search of its bindings.
-struct ArrowKeys {
-    // Left and Right with a selection step from the caret (the Windows scheme) rather than jump to its edge.
-    bool stepOverSelection = false;
-    // Up and Down do nothing and go on to the parent (every scheme but the Mac's).
-    bool verticalIgnored = false;
-
-    ArrowKeys()
-    {
-        // Straight to its handler: a key sent through the application could trigger a shortcut.
-        struct Probe : QLineEdit {
-            using QLineEdit::keyPressEvent;
-        } probe;
-        probe.setLayoutDirection(Qt::LeftToRight);
-        probe.setText(QStringLiteral("abc"));
-        probe.setSelection(2, -1);
-        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-        probe.keyPressEvent(&left);
-        stepOverSelection = probe.cursorPosition() != 1;
-        probe.setCursorPosition(1);
-        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        probe.keyPressEvent(&up);
-        verticalIgnored = !up.isAccepted() && probe.cursorPosition() == 1 && !probe.hasSelectedText();
-    }
-};
-
-bool isPaste(const QKeyEvent& event)
-{
-    static const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Paste);
-    // As QKeyEvent::matches compares: the keypad and group switch modifiers make no difference.
-    const auto pressed = QKeySequence((event.modifiers() | event.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier));
-    return keys.contains(pressed);
-}
-
-// Shift, Ctrl, Alt or the Meta key pressed alone: a line edit ignores it, but only after Qt has tried every binding.
-bool isModifierAlone(const QKeyEvent& event)
-{
-    switch (event.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-        return event.text().isEmpty();
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-bool LineEdit::arrowOnLeftBox(QKeyEvent* event)
-{
-    // Qt's line edit steps by its text's direction as well as its own; anything but left to right takes Qt's path.
-    if (hasFocus() || completer() || layoutDirection() != Qt::LeftToRight || text().isRightToLeft()
-        || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    const int key = event->key();
-    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
-        return false;
-    static const ArrowKeys arrows;
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        if (!arrows.verticalIgnored)
-            return false;
-        event->ignore();
-        return true;
-    }
-    const bool forward = key == Qt::Key_Right;
-    if (hasSelectedText() && !arrows.stepOverSelection) {
-        setCursorPosition(forward ? selectionEnd() : selectionStart());
-    } else {
-        cursorForward(false, forward ? 1 : -1);
-    }
-    event->accept();
-    return true;
-}
-
 void LineEdit::keyPressEvent(QKeyEvent* event)
 {
-    // A grid's handler may have moved the focus on before the key acts here; then it only moves the caret.
-    if (arrowOnLeftBox(event))
-        return;
-    if (isModifierAlone(*event) && !completer()) {
-        event->ignore();
-        return;
-    }
     if (isPaste(*event)) {
         pasteFrom(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    // A character outside the basic plane typed into the last free place would come in half.
+    const QString typed = event->text();
+    if (!isReadOnly() && typed.size() > room() && hasSurrogate(typed)) {
+        insert(fitting(typed, room()));
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
-QString LineEdit::limited(const QString& text) const
-{
-    if (text.size() <= pasteLimit_)
-        return text;
-    const qsizetype keep = text.at(pasteLimit_ - 1).isHighSurrogate() ? pasteLimit_ + 1 : pasteLimit_;
-    return text.left(keep);
-}
-
 void LineEdit::pasteFrom(QClipboard::Mode mode)
 {
     if (isReadOnly())
         return;
-    insert(limited(QGuiApplication::clipboard()->text(mode)));
+    // What does not fit is never handed to the text, so a pasted megabyte is never laid out only to be cut.
+    insert(fitting(QGuiApplication::clipboard()->text(mode), room()));
 }
 
 void LineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -191,13 +170,23 @@ void LineEdit::mouseReleaseEvent(QMouseEvent* event)
 void LineEdit::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!isReadOnly() && data && data->hasText() && data->text().size() > pasteLimit_) {
-        setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        insert(limited(data->text()));
-        event->acceptProposedAction();
+    // A drop from the box itself moves text the box already holds.
+    if (isReadOnly() || !data || !data->hasText() || event->source() == this) {
+        QLineEdit::dropEvent(event);
         return;
     }
-    QLineEdit::dropEvent(event);
+    const QString dropped = data->text();
+    const int roomLeft = maxLength() - int(text().size());
+    if (dropped.size() <= roomLeft) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // Ends the drag's caret as Qt's own drop does.
+    QDragLeaveEvent leave;
+    QLineEdit::dragLeaveEvent(&leave);
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    insert(fitting(dropped, roomLeft));
+    event->acceptProposedAction();
 }
 
 } // namespace tavrino

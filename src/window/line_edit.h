@@ -7,22 +7,25 @@
 namespace tavrino {
 
 // A single-line edit as every text input of the window has it.
+// - It holds at most DefaultPasteLimit characters in all, however the text came: typed, pasted, dropped,
+//   middle-clicked or committed by an input method. A surrogate pair that does not fit whole stays out.
 // - changed() and edited() follow textChanged() and textEdited(), except that an edit made by an input
 //   method is reported only once the input method's event has returned to the event loop: an input method
 //   may send its commit again when the focus moves or a dialog opens while that commit is being delivered.
-// - A paste, a drop or a middle-click brings at most pasteLimit() characters, so that a pasted megabyte
-//   is never laid out only to be cut; a surrogate pair at the limit comes whole.
+// - Without its input method (setInputMethodEnabled(false)) it takes every key straight from the keyboard.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
 public:
-    // What the user can bring into a box by default: the Windows edit control's own limit.
+    // The most a box holds: the Windows edit control's default limit.
     static constexpr int DefaultPasteLimit = 32767;
 
     explicit LineEdit(QWidget* parent = nullptr);
 
-    void setPasteLimit(int characters) { pasteLimit_ = characters; }
-    int pasteLimit() const { return pasteLimit_; }
+    // An input method answers keys only after they were sent to it, so a click queued behind them would act
+    // first; a box that only makes sense with digits does without one, locked or not.
+    void setInputMethodEnabled(bool enabled);
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Reports at once what an input method's edit left to report.
     void reportPending();
 
@@ -36,19 +39,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum Pending : unsigned { None = 0, Changed = 1, Edited = 2 };
 
     void report(Pending signal);
-    // An arrow key that reaches the box after the focus has left it: acted on as Qt would, without its
-    // lookup of every key binding. False when the key is not such a one.
-    bool arrowOnLeftBox(QKeyEvent* event);
+    // How many characters an insertion can bring in place of the selection.
+    int room() const;
     void pasteFrom(QClipboard::Mode mode);
-    QString limited(const QString& text) const;
 
-    int pasteLimit_ = DefaultPasteLimit;
     bool inInputMethod_ = false;
+    bool inputMethodEnabled_ = true;
     unsigned pending_ = None;
 };
 

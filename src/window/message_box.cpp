@@ -13,7 +13,6 @@ MessageBox::Answerer& answerer()
     static MessageBox::Answerer instance;
     return instance;
 }
-int shown = 0;
 
 // Its text centred between the box's edges: the message box keeps an indent on the left for an icon it lacks.
 class CentredMessageBox : public QMessageBox {
@@ -38,7 +37,6 @@ protected:
 
 void MessageBox::show(QWidget* parent, const QString& text)
 {
-    ++shown;
     if (answerer()) {
         answerer()(text);
         return;
@@ -59,11 +57,6 @@ std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const QString& t
 void MessageBox::setAnswerer(Answerer a)
 {
     answerer() = std::move(a);
-}
-
-int MessageBox::shownCount()
-{
-    return shown;
 }
 
 } // namespace tavrino

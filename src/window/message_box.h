@@ -20,8 +20,6 @@ public:
     static void show(QWidget* parent, const QString& text);
     // Replaces the dialog (tests answer it); an empty answerer brings the dialog back.
     static void setAnswerer(Answerer answerer);
-    // How many boxes have been shown so far.
-    static int shownCount();
     // The dialog that show() runs, not yet shown.
     static std::unique_ptr<QMessageBox> build(QWidget* parent, const QString& text);
 };

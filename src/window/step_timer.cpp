@@ -1,27 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "step_timer.h"
 
-#include "display_priority.h"
+#include "timer_resolution.h"
 
 namespace tavrino {
 
-using namespace std::chrono;
-
-StepTimer::StepTimer(Clock& clock, QObject* parent) : StepTimer(clock, systemDisplayPriority(), parent) {}
-
-StepTimer::StepTimer(Clock& clock, DisplayPriority& priority, QObject* parent)
-    : QObject(parent), clock_(clock), priority_(&priority)
+StepTimer::StepTimer(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , clock_(clock)
+    , wake_(clock.makeWake([this] { tick(); }))
+    , resolution_(makeSystemTimerResolution())
 {
-    clock_.onWake = [this] { tick(); };
 }
 
-StepTimer::~StepTimer()
-{
-    clock_.cancelWake();
-    clock_.onWake = nullptr;
-    if (raised_)
-        priority_->lower();
-}
+StepTimer::~StepTimer() = default;
 
 void StepTimer::setInterval(int milliseconds)
 {
@@ -30,7 +22,6 @@ void StepTimer::setInterval(int milliseconds)
     interval_ = milliseconds;
     if (!inTick_)
         restart();
-    updatePriority();
 }
 
 void StepTimer::setEnabled(bool enabled)
@@ -40,39 +31,17 @@ void StepTimer::setEnabled(bool enabled)
     enabled_ = enabled;
     if (!inTick_)
         restart();
-    updatePriority();
-}
-
-void StepTimer::setPriority(DisplayPriority& priority)
-{
-    if (&priority == priority_)
-        return;
-    if (raised_)
-        priority_->lower();
-    raised_ = false;
-    priority_ = &priority;
-    updatePriority();
-}
-
-void StepTimer::updatePriority()
-{
-    if (isRunning() == raised_)
-        return;
-    raised_ = isRunning();
-    if (raised_)
-        priority_->raise();
-    else
-        priority_->lower();
 }
 
 void StepTimer::restart()
 {
+    resolution_->setFine(isRunning());
     if (!isRunning()) {
-        clock_.cancelWake();
+        wake_->cancel();
         return;
     }
     due_ = clock_.now() + std::chrono::milliseconds(interval_);
-    clock_.wakeAt(due_);
+    wake_->at(due_);
 }
 
 void StepTimer::tick()
@@ -83,15 +52,16 @@ void StepTimer::tick()
     inTick_ = true;
     emit timeout();
     inTick_ = false;
+    resolution_->setFine(isRunning());
     if (!isRunning()) {
-        clock_.cancelWake();
+        wake_->cancel();
         return;
     }
     const Clock::Time now = clock_.now();
     due_ = base + std::chrono::milliseconds(interval_);
     if (due_ <= now)
         due_ = now + std::chrono::milliseconds(interval_);
-    clock_.wakeAt(due_);
+    wake_->at(due_);
 }
 
 } // namespace tavrino

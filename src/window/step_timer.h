@@ -5,16 +5,18 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace tavrino {
 
-class DisplayPriority;
+class TimerResolution;
 
 // The periodic step timer. Ticks keep to a nominal timeline: each tick falls one interval after the
 // previous tick's due time, so handler time never adds up. A tick that something held the thread past its
 // due time by more than timer jitter moves the rest of the timeline late by the time lost, so the step it
 // begins still lasts a whole interval and none is skipped. A new interval applies from the next tick;
 // ticks that fall due while a handler runs come as one, and the timeline then starts again from it.
-// While it runs, the thread has the display's raised priority.
+// While it runs, the system's timer resolution is fine.
 class StepTimer : public QObject {
     Q_OBJECT
 
@@ -22,9 +24,7 @@ public:
     // Lateness up to this is timer jitter and keeps the timeline.
     static constexpr Clock::Time Tolerance = std::chrono::milliseconds(2);
 
-    // On the platform's own display priority.
     explicit StepTimer(Clock& clock, QObject* parent = nullptr);
-    StepTimer(Clock& clock, DisplayPriority& priority, QObject* parent = nullptr);
     ~StepTimer() override;
 
     void setInterval(int milliseconds);
@@ -32,11 +32,6 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     bool isRunning() const { return enabled_ && interval_ > 0; }
-    // The due time of the pending tick, or of the tick in progress while its handler runs.
-    Clock::Time dueTime() const { return due_; }
-
-    // A running timer gives up the old priority and takes the new one.
-    void setPriority(DisplayPriority& priority);
 
 signals:
     void timeout();
@@ -44,11 +39,10 @@ signals:
 private:
     void restart();
     void tick();
-    void updatePriority();
 
     Clock& clock_;
-    DisplayPriority* priority_;
-    bool raised_ = false;
+    const std::unique_ptr<Clock::Wake> wake_;
+    const std::unique_ptr<TimerResolution> resolution_;
     int interval_ = 0;
     bool enabled_ = true;
     bool inTick_ = false;

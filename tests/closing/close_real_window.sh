@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real trainer, brings it into one phase with real clicks and keys, then closes its window as
-# a window manager would. The trainer must end by itself, with exit code 0 and nothing printed (a
-# sanitizer build prints its leak report there). Runs under tests/support/with_xvfb.sh, which gives it
-# a private X server.
-# Usage: with_xvfb.sh close_real_window.sh TRAINER WM_CLOSE
+# a window manager's close button does, through openbox where it is installed. The trainer must end by
+# itself within BOUND_MS of the close request, with exit code 0 and nothing printed (a sanitizer build
+# prints its leak report there). Runs under tests/support/with_xvfb.sh, which gives it a private X server.
+# Usage: with_xvfb.sh close_real_window.sh TRAINER WM_CLOSE BOUND_MS
 set -u
 exe=$1
 wm_close=$2
+bound_ms=$3
 [ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
 for tool in xdotool import; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
@@ -16,6 +17,7 @@ done
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${manager:-}" ] && kill "$manager" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -42,6 +44,7 @@ has_main_window() { [ -n "$(main_window)" ]; }
 has_message_box() { [ -n "$(message_box)" ]; }
 no_message_box() { [ -z "$(message_box)" ]; }
 ended() { ! kill -0 "$app" 2>/dev/null; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The colour of one pixel of the window, as ImageMagick names it.
 pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
 answer_box_open() { [ "$(pixel 45 261)" = "#FFFFFF" ]; }
@@ -51,6 +54,17 @@ type_interval() {
     xdotool key --window "$window" ctrl+a
     xdotool type --window "$window" "$1"
 }
+
+# A window manager where one is installed, so the close takes the way a close button's does.
+close_request=("$wm_close")
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+    openbox --sm-disable --config-file /dev/null >"$work/openbox.log" 2>&1 &
+    manager=$!
+    manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    until_true manager_up || { echo "openbox did not come up:"; cat "$work/openbox.log"; exit 1; }
+    close_request=("$wm_close" --through-wm)
+    echo "closing through openbox"
+fi
 
 close_in() {
     phase=$1
@@ -77,22 +91,28 @@ close_in() {
         click 596 284 # leaving the interval input puts up its message
         until_true has_message_box || fail "no message box came up"
         # The box holds the window, so its close is refused; the user closes the box, then the window.
-        "$wm_close" "$window"
-        "$wm_close" "$(message_box)"
+        "${close_request[@]}" "$window"
+        "${close_request[@]}" "$(message_box)"
         until_true no_message_box || fail "the message box did not close"
         ;;
     "interval being typed")
         type_interval 20
         ;;
     esac
-    "$wm_close" "$window" || fail "could not send the close request"
-    until_true ended || { has_message_box && fail "a message box came up on closing"; fail "still running after the close"; }
+    local asked
+    asked=$(now_ms)
+    "${close_request[@]}" "$window" || fail "could not send the close request"
+    # Polled more finely than the other waits: how soon it ends is what this measures.
+    for _ in $(seq 1000); do ended && break; sleep 0.01; done
+    local took=$(($(now_ms) - asked))
+    ended || { has_message_box && fail "a message box came up on closing"; fail "still running $took ms after the close"; }
+    [ "$took" -le "$bound_ms" ] || fail "ended only $took ms after the close request (bound: $bound_ms ms)"
     wait "$app"
     status=$?
     app=
     [ "$status" -eq 0 ] || fail "exit code $status"
     [ -s "$work/out" ] && fail "printed something"
-    echo "$phase: closed, exit code 0"
+    echo "$phase: closed, ended $took ms after the close request, exit code 0"
 }
 
 for phase in ready showing answering "message box" "interval being typed"; do

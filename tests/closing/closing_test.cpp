@@ -4,6 +4,8 @@
 // manager's close button does; the child must end by itself, with exit code 0 and nothing printed
 // (in the sanitizer build a leak report is printed and changes the exit code).
 #include "application.h"
+#include "qt_clock.h"
+#include "random_source.h"
 #include "system_output.h"
 #include "trainer.h"
 
@@ -154,7 +156,9 @@ int runChild(int argc, char* argv[], const char* phaseName)
     setUpApplication(app);
 
     const auto output = makeSystemOutput();
-    Trainer trainer(*output);
+    QtClock clock;
+    ClockSeededRandom random;
+    Trainer trainer(*output, clock, random);
     trainer.form.open();
     QTimer::singleShot(0, [&] { drive(phase, trainer.form, trainer.exercise); });
     return app.exec();

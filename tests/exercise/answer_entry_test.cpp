@@ -141,7 +141,7 @@ private slots:
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<int>("length");
         QTest::newRow("a megabyte pasted") << true << 1'000'000;
-        // An input method's commit is not held to the paste limit; short enough to fail fast if cut per character.
+        // A stray commit reaches a box without an input method all the same; short enough to fail fast if cut per character.
         QTest::newRow("10,000 characters committed by an input method") << false << 10'000;
     }
     void longTextIsCutInOneStep()
@@ -169,26 +169,77 @@ private slots:
         QVERIFY2(changes.count() <= 2, qPrintable(QString::number(changes.count())));
     }
 
-    void aBoxTheArrowLeftKeepsNoSelection_data()
+    // The arrow key moves the focus on and leaves the box it was pressed in as it was.
+    void aBoxTheArrowLeftIsAsItWas_data()
     {
         QTest::addColumn<Qt::Key>("key");
-        QTest::addColumn<int>("caret");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
         QTest::addColumn<int>("target");
-        QTest::newRow("Shift+Left from the end") << Qt::Key_Left << 2 << 9;
-        QTest::newRow("Shift+Right from the start") << Qt::Key_Right << 0 << 1;
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("Left with the caret behind the text") << Qt::Key_Left << none << 2 << 0 << 9;
+        QTest::newRow("Shift+Left with the caret behind the text") << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << 0 << 9;
+        QTest::newRow("Shift+Right with the caret in front") << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0 << 0 << 1;
+        QTest::newRow("Left with all selected") << Qt::Key_Left << none << 0 << 2 << 9;
+        QTest::newRow("Right with the first digit selected") << Qt::Key_Right << none << 0 << 1 << 1;
+        QTest::newRow("Ctrl+Right with the last digit selected backwards") << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 1;
+        QTest::newRow("Down with all selected") << Qt::Key_Down << none << 0 << 2 << 10;
     }
-    void aBoxTheArrowLeftKeepsNoSelection()
+    void aBoxTheArrowLeftIsAsItWas()
     {
         QFETCH(Qt::Key, key);
-        QFETCH(int, caret);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
         QFETCH(int, target);
         FormFixture f;
         f.startAnswering(5, 3);
+        TextBox* box = f.form->Text2[0];
         typeText(QStringLiteral("12"));
-        f.form->Text2[0]->setCursorPosition(caret);
-        pressKey(key, Qt::ShiftModifier);
+        selectionLength == 0 ? box->setCursorPosition(selectionStart) : box->setSelection(selectionStart, selectionLength);
+        const int caret = box->cursorPosition();
+        const QString selected = box->selectedText();
+        pressKey(key, modifiers);
         QCOMPARE(focused(), f.form->Text2[target]);
-        QVERIFY(!f.form->Text2[0]->hasSelectedText());
+        QCOMPARE(box->selectedText(), selected);
+        QCOMPARE(box->cursorPosition(), caret);
+    }
+
+    // The automatic move does not touch the selection of the box it opens, whatever moved the focus before.
+    void theAutomaticMoveFindsTheBoxAsItWasLeft_data()
+    {
+        QTest::addColumn<bool>("clickBoxZero");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("Left, Left: 56 replaces 12, then 7 replaces the 34 still selected")
+            << false << QStringList{"56", "7", ""} << 1;
+        QTest::newRow("Left, then a click behind 12: 5 is cut, 6 and 7 replace the 34 still selected")
+            << true << QStringList{"12", "67", ""} << 2;
+    }
+    void theAutomaticMoveFindsTheBoxAsItWasLeft()
+    {
+        QFETCH(bool, clickBoxZero);
+        QFETCH(QStringList, texts);
+        QFETCH(int, focus);
+        FormFixture f;
+        f.startAnswering(5, 2);
+        typeText(QStringLiteral("1234"));
+        QCOMPARE(focused(), f.form->Text2[2]);
+        pressKey(Qt::Key_Left);
+        QCOMPARE(f.form->Text2[1]->selectedText(), QStringLiteral("34"));
+        if (clickBoxZero) {
+            TextBox* zero = f.form->Text2[0];
+            QTest::mouseClick(zero, Qt::LeftButton, {}, QPoint(zero->width() - 3, zero->height() / 2));
+            QCOMPARE(zero->cursorPosition(), 2);
+        } else {
+            pressKey(Qt::Key_Left);
+            QCOMPARE(f.form->Text2[0]->selectedText(), QStringLiteral("12"));
+        }
+        typeText(QStringLiteral("567"));
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(f.form->Text2[i]->text(), texts[i]);
+        QCOMPARE(focused(), f.form->Text2[focus]);
     }
 
     void arrowsMoveWithinTheirGrid_data()

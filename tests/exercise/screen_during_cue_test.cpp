@@ -46,7 +46,7 @@ private slots:
 
         auto click = [](auto member) {
             return std::function<void(FormFixture&)>([member](FormFixture& f) {
-                QTest::mouseClick(f.form.get()->*member, Qt::LeftButton);
+                QTest::mouseClick(f.form->*member, Qt::LeftButton);
             });
         };
         auto right = [](FormFixture& f) { answering(f, {"10", "11", "12"}); };

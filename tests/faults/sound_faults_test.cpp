@@ -8,10 +8,8 @@
 
 #include "alsa_output.h"
 #include "colors.h"
-#include "cue_player.h"
-#include "exercise.h"
-#include "form1.h"
 #include "message_box.h"
+#include "trainer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -295,15 +293,14 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         QVERIFY(fault->ready());
         alsa = std::make_unique<AlsaOutput>();
     }
-    CuePlayer cues(alsa ? static_cast<SoundOutput&>(*alsa) : fake);
     QStringList messages;
     QStringList phases;
     QByteArray printedByLibraries;
     {
         const Listening listening(messages);
         test::CapturedOutput captured(dir.filePath(QStringLiteral("printed")));
-        Form1 form(cues, clock);
-        Exercise exercise(form, cues, random);
+        Trainer trainer(alsa ? static_cast<SoundOutput&>(*alsa) : fake, clock, random);
+        Form1& form = trainer.form;
         form.open();
         QApplication::setActiveWindow(&form);
         // No test macro may return while the output is captured: its report would be lost.

@@ -23,7 +23,7 @@ private slots:
         FormFixture f;
         f.setSound(false);
         f.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        QVERIFY(QTest::qWaitForWindowActive(f.form));
         QLineEdit* interval = f.form->Combo2->lineEdit();
         interval->setFocus();
         interval->selectAll();

@@ -1,64 +1,89 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Chinese typed through a real input method framework into the real window on a real X server:
-// the commit lands once, the answer grid moves on once, the interval input gives one message.
+// Typing through a real input method framework into the real window on a real X server: the status line
+// keeps its input method, the answer grid and the interval take their keys straight, and keys typed fast
+// reach their boxes before a click right behind them acts, with sound on as well.
 #include "form_fixture.h"
 #include "x_input.h"
 
+#include "qt_clock.h"
+#include "random_source.h"
+#include "status_texts.h"
+#include "system_output.h"
+#include "trainer.h"
+
 #include <QApplication>
-#include <QMessageBox>
 #include <QProcess>
-#include <QTimer>
+
+#include <memory>
 
 using namespace tavrino;
 using namespace tavrino::test;
 
 namespace {
 
-bool isHan(const QString& text)
+bool isHan(QChar c)
 {
-    return text.size() == 1 && text[0].unicode() >= 0x3400 && text[0].unicode() <= 0x9FFF;
+    return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF;
 }
 
-// Dismisses every real message box as soon as it is up, counting them; a box that opened inside another
-// one's event loop would show as a second count.
-struct MessageWatcher {
-    QStringList texts;
-    QTimer poll;
-    MessageWatcher()
+QPoint centreOf(const QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// The pointer goes there first; the keys follow at a user's pace and the click comes right behind them,
+// all queued in the X server in that order.
+[[nodiscard]] bool typeThenClick(const QStringList& keys, const QWidget* target)
+{
+    const QPoint at = centreOf(target);
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+        && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + keys
+            + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QStringList keysOf(const QString& text)
+{
+    QStringList keys;
+    for (QChar c : text)
+        keys << (c == u'.' ? QStringLiteral("period") : QString(c));
+    return keys;
+}
+
+// The trainer as the program builds it, playing through the sound server of the rig the test runs in.
+struct SoundingTrainer {
+    std::unique_ptr<SoundOutput> output;
+    QtClock clock;
+    ClockSeededRandom random;
+    std::unique_ptr<Trainer> trainer;
+
+    SoundingTrainer()
     {
-        MessageBox::setAnswerer({});
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        poll.start();
+        // The input method's runner has moved the configuration folder away from the rig's ALSA setup.
+        qputenv("XDG_CONFIG_HOME", qgetenv("TAVRINO_RIG_DIR") + "/config");
+        output = makeSystemOutput();
+        trainer = std::make_unique<Trainer>(*output, clock, random);
     }
 };
+
+enum class Target { Confirm, Sound };
 
 } // namespace
 
 class InputMethodTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FormFixture> f;
-
-    // Shows the window, silent, and waits until the window system makes it the active one.
-    [[nodiscard]] bool openWindow()
+    // Shows the window and waits until the window system makes it the active one.
+    [[nodiscard]] static bool openWindow(Form1& form)
     {
-        f = std::make_unique<FormFixture>(false);
-        f->form->show();
-        f->setSound(false);
-        f->form->activateWindow();
-        return QTest::qWaitForWindowActive(f->form.get());
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
     }
 
     // Where the input method starts off, its user turns it on with its trigger key, once it serves the
     // window; the runner says how to tell both (a shell check each), and the key is tried again if it
     // came too early.
-    void turnInputMethodOn()
+    static void turnInputMethodOn()
     {
         const QString trigger = qEnvironmentVariable("INPUT_METHOD_TRIGGER");
         if (trigger.isEmpty())
@@ -82,6 +107,24 @@ class InputMethodTest : public QObject {
         }, milliseconds);
     }
 
+    // Pinyin typed into the status line comes out as a Chinese character once the input method serves the
+    // window: it keeps its input method, and the keys the test types next do not race the input method's start.
+    static void waitUntilTheInputMethodServes(Form1& form)
+    {
+        form.Text3->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), form.Text3);
+        turnInputMethodOn();
+        if (QTest::currentTestFailed())
+            return;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            form.Text3->clear();
+            QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
+            if (QTest::qWaitFor([&] { return !form.Text3->text().isEmpty() && isHan(form.Text3->text().back()); }, 2'000))
+                return;
+        }
+        QFAIL(qPrintable(QStringLiteral("the input method never served the status line, which holds \"%1\"").arg(form.Text3->text())));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -90,62 +133,104 @@ private slots:
         if (qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
             QSKIP("needs an input method framework (run through with_input_method.sh)");
     }
-    void cleanup() { f.reset(); }
 
-    void answerBox_data()
+    // Keys an input method would hold as pinyin go straight into the boxes that only make sense with digits.
+    void digitBoxesTakeKeysStraight_data()
     {
-        QTest::addColumn<int>("digits");
-        QTest::newRow("one digit: each commit fills a box") << 1;
-        QTest::newRow("two digits: two commits fill a box") << 2;
+        QTest::addColumn<bool>("interval");
+        QTest::newRow("answer box: the letters land and fill it") << false;
+        QTest::newRow("间隔秒数: a letter gives its message at once") << true;
     }
-    void answerBox()
+    void digitBoxesTakeKeysStraight()
     {
-        QFETCH(int, digits);
-        QVERIFY(openWindow());
-        f->settings(3, digits);
-        f->runDisplay();
-        QTRY_COMPARE(QApplication::focusWidget(), f->form->Text2[0]);
-        turnInputMethodOn();
+        QFETCH(bool, interval);
+        FormFixture f(false);
+        QVERIFY(openWindow(*f.form));
+        f.setSound(false);
+        waitUntilTheInputMethodServes(*f.form);
         if (QTest::currentTestFailed())
             return;
-
-        QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
-        QTRY_COMPARE(f->form->Text2[0]->text().size(), 1);
-        // A digit after the commits: once it lands, every earlier commit has been delivered.
-        QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space"), QStringLiteral("5")}));
-        if (digits == 1) {
-            QTRY_COMPARE(f->form->Text2[2]->text(), QStringLiteral("5"));
-            QVERIFY(isHan(f->form->Text2[0]->text()));
-            QVERIFY(isHan(f->form->Text2[1]->text()));
-            QCOMPARE(QApplication::focusWidget(), f->form->Command3);
+        if (interval) {
+            QTest::mouseClick(f.form->Combo2->lineEdit(), Qt::LeftButton);
+            QTRY_COMPARE(QApplication::focusWidget(), f.form->Combo2);
+            QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n")}));
+            QTRY_COMPARE(f.messages, QStringList{QStringLiteral("请输入数字")});
+            QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
         } else {
-            QTRY_COMPARE(f->form->Text2[1]->text(), QStringLiteral("5"));
-            QCOMPARE(f->form->Text2[0]->text().size(), 2);
-            QVERIFY(isHan(f->form->Text2[0]->text().left(1)) && isHan(f->form->Text2[0]->text().mid(1)));
-            QCOMPARE(f->form->Text2[2]->text(), QString());
-            QCOMPARE(QApplication::focusWidget(), f->form->Text2[1]);
+            f.settings(3, 2);
+            f.runDisplay();
+            QTRY_COMPARE(QApplication::focusWidget(), f.form->Text2[0]);
+            QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("h")}));
+            QTRY_COMPARE(f.form->Text2[1]->text(), QStringLiteral("h"));
+            QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("ni"));
+            QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
         }
     }
 
-    void intervalBox_data() { answerBox_data(); }
-    void intervalBox()
+    // An interval typed fast and 显示数字 clicked at once: the click finds the whole interval.
+    void anIntervalTypedBeforeAClickIsWhole()
     {
-        QFETCH(int, digits);
-        QVERIFY(openWindow());
-        f->settings(3, digits);
-        MessageWatcher messages;
-        f->form->Combo2->setFocus(Qt::MouseFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), f->form->Combo2);
-        turnInputMethodOn();
+        FormFixture f(false);
+        QVERIFY(openWindow(*f.form));
+        f.setSound(false);
+        waitUntilTheInputMethodServes(*f.form);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(f.form->Combo2->lineEdit(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), f.form->Combo2);
+        f.form->Combo2->lineEdit()->selectAll();
+        QVERIFY(typeThenClick(keysOf(QStringLiteral("2.5")), f.form->Command1));
+        QTRY_VERIFY(f.form->Timer1->isRunning());
+        QCOMPARE(f.exercise->IntervalSeconds, 2.5f);
+        QCOMPARE(f.messages, QStringList());
+    }
+
+    // With sound on every key holds the window for its cue, so the keys pile up behind it; the click that
+    // follows them acts only once all of them are in their boxes.
+    void keysTypedBeforeAClickLandFirst_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<Target>("target");
+        QTest::newRow("3 numbers of 4 digits, then 确认输入") << 3 << Target::Confirm;
+        QTest::newRow("10 numbers of 4 digits, then 启用音效") << 10 << Target::Sound;
+    }
+    void keysTypedBeforeAClickLandFirst()
+    {
+        QFETCH(int, groups);
+        QFETCH(Target, target);
+        if (qEnvironmentVariableIsEmpty("TAVRINO_RIG_DIR"))
+            QSKIP("needs a sound server (run inside tests/rig/pulse_rig.sh)");
+        SoundingTrainer sounding;
+        Form1& form = sounding.trainer->form;
+        const Exercise& exercise = sounding.trainer->exercise;
+        MessageBox::setAnswerer([](const QString& text) { QFAIL(qPrintable(text)); });
+        form.Load();
+        QVERIFY(openWindow(form));
+        waitUntilTheInputMethodServes(form);
         if (QTest::currentTestFailed())
             return;
 
-        QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("n"), QStringLiteral("space")}));
-        QTRY_COMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
-        QTRY_COMPARE(f->form->Combo2->currentText(), QStringLiteral("1"));
-        QVERIFY(typeKeys({QStringLiteral("End"), QStringLiteral("5")}));
-        QTRY_COMPARE(f->form->Combo2->currentText(), QStringLiteral("15"));
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("请输入数字")});
+        form.Combo1->setCurrentIndex(groups - 1);
+        form.Combo3->setCurrentIndex(3);
+        form.Combo2->setText(QStringLiteral("0.1"));
+        QVERIFY(form.soundOn());
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form.Text2[0], 30'000);
+
+        QString typed;
+        for (int i = 0; i < groups; ++i)
+            typed += exercise.Numbers[i];
+        QVERIFY(typeThenClick(keysOf(typed), target == Target::Confirm ? static_cast<QWidget*>(form.Command3) : form.Check2));
+        if (target == Target::Confirm) {
+            QTRY_VERIFY_WITH_TIMEOUT(form.Command1->isEnabled(), 60'000);
+            QCOMPARE(form.Text3->text(), verdictText(groups, 0));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!form.soundOn(), 60'000);
+            QCOMPARE(QApplication::focusWidget(), form.Check2);
+        }
+        for (int i = 0; i < groups; ++i)
+            QCOMPARE(form.Text2[i]->text(), exercise.Numbers[i]);
+        MessageBox::setAnswerer({});
     }
 };
 

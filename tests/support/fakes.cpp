@@ -5,16 +5,76 @@
 
 namespace tavrino::test {
 
+class ManualClock::ManualWake final : public Clock::Wake {
+public:
+    ManualWake(ManualClock& clock, std::function<void()> callback) : clock_(clock), callback_(std::move(callback))
+    {
+        clock_.wakes_.push_back(this);
+    }
+    ~ManualWake() override { std::erase(clock_.wakes_, this); }
+
+    void at(Time deadline) override
+    {
+        due = deadline;
+        pending = true;
+    }
+    void cancel() override { pending = false; }
+
+    void fire()
+    {
+        pending = false;
+        callback_();
+    }
+
+    Time due{};
+    bool pending = false;
+
+private:
+    ManualClock& clock_;
+    std::function<void()> callback_;
+};
+
+std::unique_ptr<Clock::Wake> ManualClock::makeWake(std::function<void()> callback)
+{
+    return std::make_unique<ManualWake>(*this, std::move(callback));
+}
+
+ManualClock::ManualWake* ManualClock::nextDue(Time by) const
+{
+    ManualWake* next = nullptr;
+    for (ManualWake* wake : wakes_)
+        if (wake->pending && wake->due <= by && (!next || wake->due < next->due))
+            next = wake;
+    return next;
+}
+
+Clock::Time ManualClock::deadline() const
+{
+    const ManualWake* next = nextDue(Time::max());
+    return next ? next->due : now_;
+}
+
 void ManualClock::advance(Time span)
 {
     const Time target = now_ + span;
-    while (pending_ && deadline_ <= target) {
-        now_ = std::max(now_, deadline_);
-        pending_ = false;
-        if (onWake)
-            onWake();
+    while (ManualWake* wake = nextDue(target)) {
+        now_ = std::max(now_, wake->due);
+        wake->fire();
     }
     now_ = std::max(now_, target);
+}
+
+bool ManualClock::fireIfDue()
+{
+    std::vector<ManualWake*> due;
+    for (ManualWake* wake : wakes_)
+        if (wake->pending && wake->due <= now_)
+            due.push_back(wake);
+    for (ManualWake* wake : due)
+        // A callback before it may have destroyed or re-armed this one.
+        if (std::find(wakes_.begin(), wakes_.end(), wake) != wakes_.end() && wake->pending && wake->due <= now_)
+            wake->fire();
+    return !due.empty();
 }
 
 int cueOf(const Wave& wave)

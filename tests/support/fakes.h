@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "cue.h"
 #include "cue_player.h"
-#include "display_priority.h"
 #include "random_source.h"
 #include "sound_output.h"
 #include "wave.h"
@@ -14,46 +13,40 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tavrino::test {
 
-// A clock that moves only when the test says so; due wakes fire inside advance().
+// A clock that moves only when the test says so; due wakes fire inside advance(), each of its own owner.
 class ManualClock final : public Clock {
 public:
     Time now() const override { return now_; }
-    void wakeAt(Time deadline) override
-    {
-        deadline_ = deadline;
-        pending_ = true;
-    }
-    void cancelWake() override { pending_ = false; }
+    std::unique_ptr<Wake> makeWake(std::function<void()> callback) override;
 
-    bool wakePending() const { return pending_; }
-    Time deadline() const { return deadline_; }
+    bool wakePending() const { return nextDue(Time::max()) != nullptr; }
+    // The earliest pending deadline.
+    Time deadline() const;
 
-    // Moves time forward by `span`, firing every wake that falls due on the way, each at its own time.
+    // Moves time forward by `span`, firing every wake that falls due on the way, each at its own time and
+    // those due at the same time in the order they were made.
     void advance(Time span);
-    // Moves time to the pending wake and fires it.
-    void advanceToDeadline() { advance(deadline_ - now_); }
+    // Moves time to the earliest pending wake and fires it.
+    void advanceToDeadline() { advance(deadline() - now_); }
     void advanceMs(double ms) { advance(Time(std::int64_t(ms * 1e6))); }
     // Time passing while something blocks the thread: no wake can fire meanwhile.
     void block(Time span) { now_ += span; }
-    // Fires the pending wake now, however far away it is, as the event loop would after a block.
-    bool fireIfDue()
-    {
-        if (!pending_ || deadline_ > now_)
-            return false;
-        pending_ = false;
-        if (onWake)
-            onWake();
-        return true;
-    }
+    // Fires each wake that is due by now once, however long ago it fell due, as the event loop would
+    // after a block; false when none was due.
+    bool fireIfDue();
 
 private:
+    class ManualWake;
+
+    ManualWake* nextDue(Time by) const;
+
     Time now_{};
-    Time deadline_{};
-    bool pending_ = false;
+    std::vector<ManualWake*> wakes_;
 };
 
 // Plays back a fixed list of values, then zeros; counts the reseeds.
@@ -73,18 +66,6 @@ public:
     std::deque<float> values;
     int reseeds = 0;
     int draws = 0;
-};
-
-// A display priority that is never raised: a display on a ManualClock never sleeps, and at real-time
-// priority that starves the machine until the kernel's real-time limit kills the test.
-class UnraisedPriority final : public DisplayPriority {
-public:
-    void raise() override { asked_ = true; }
-    void lower() override {}
-    PriorityGrant grant() const override { return asked_ ? PriorityGrant::Refused : PriorityGrant::NotAsked; }
-
-private:
-    bool asked_ = false;
 };
 
 // The cue a wave came from, told by its bytes.

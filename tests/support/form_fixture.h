@@ -3,40 +3,33 @@
 
 #include "fakes.h"
 
-#include "exercise.h"
-#include "form1.h"
 #include "message_box.h"
+#include "trainer.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
 
-#include <memory>
-
 namespace tavrino::test {
 
-// The real main window and exercise on the offscreen platform, with the clock, the random source,
-// the sound device, the display priority and the message box replaced.
+// The trainer as the program wires it, on the offscreen platform, with the clock, the random source,
+// the sound device and the message box replaced.
 struct FormFixture {
     ManualClock clock;
-    UnraisedPriority priority;
     ScriptedRandom random;
     RecordingOutput output;
-    CuePlayer cues{output};
-    std::unique_ptr<Form1> form;
-    std::unique_ptr<Exercise> exercise;
     QStringList messages;
+    Trainer trainer{output, clock, random};
+    Form1* const form = &trainer.form;
+    Exercise* const exercise = &trainer.exercise;
 
     explicit FormFixture(bool show = true)
     {
         MessageBox::setAnswerer([this](const QString& text) { messages << text; });
-        form = std::make_unique<Form1>(cues, clock);
-        form->Timer1->setPriority(priority);
-        exercise = std::make_unique<Exercise>(*form, cues, random);
         if (show) {
             form->open();
-            QApplication::setActiveWindow(form.get());
-            [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(form.get());
+            QApplication::setActiveWindow(form);
+            [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(form);
         } else {
             form->Load();
         }

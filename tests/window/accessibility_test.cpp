@@ -118,7 +118,7 @@ private slots:
     {
         FormFixture f;
         QList<QAccessibleInterface*> all;
-        collect(QAccessible::queryAccessibleInterface(f.form.get()), all);
+        collect(QAccessible::queryAccessibleInterface(f.form), all);
         QSet<QString> names;
         int boxes = 0;
         for (QAccessibleInterface* face : all) {

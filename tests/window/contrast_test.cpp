@@ -3,10 +3,13 @@
 #include "form_fixture.h"
 #include "user_input.h"
 
+#include "application.h"
 #include "colors.h"
 
+#include <QCheckBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 
 #include <memory>
 
@@ -33,11 +36,30 @@ QPalette paletteOf(QColor window, QColor windowText, QColor base, QColor text, Q
     return p;
 }
 
-// A dark desktop theme's colours.
+// Adwaita dark as Qt's GTK platform theme hands it over: the boxes' base is darker than the window.
 QPalette darkPalette()
 {
-    return paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xEE, 0xEE, 0xEC), QColor(0x2D, 0x2D, 0x2D),
-        QColor(0xEE, 0xEE, 0xEC), QColor(0x37, 0x37, 0x37), QColor(0x15, 0x53, 0x9E));
+    return paletteOf(QColor(0x32, 0x32, 0x32), QColor(0xF0, 0xF0, 0xF0), QColor(0x24, 0x24, 0x24),
+        QColor(0xF0, 0xF0, 0xF0), QColor(0x32, 0x32, 0x32), QColor(0x30, 0x8C, 0xC6));
+}
+
+QPalette highContrastPalette()
+{
+    return paletteOf(QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(Qt::white), QColor(Qt::black),
+        QColor(0x1A, 0xEB, 0xFF));
+}
+
+QPalette lightPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+void addPaletteRows(const std::function<void(const char* name, const QPalette& palette)>& add)
+{
+    add("light", lightPalette());
+    add("dark", darkPalette());
+    add("high contrast", highContrastPalette());
 }
 
 // Gives the application back the palette it had, however the test ends.
@@ -75,12 +97,88 @@ QList<Pair> pairsOf(const Form1& form)
     return pairs;
 }
 
+// Where the control draws its outline: a check box's indicator, any other control's own rectangle.
+QRect outlined(const QWidget* control)
+{
+    QRect r = control->rect();
+    if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    }
+    return r.translated(control->mapTo(control->window(), QPoint(0, 0)));
+}
+
+// A side of the outline as the window shows it: the colour just outside, and of the outermost two pixels
+// inside the one that stands out most against it.
+struct Edge {
+    QColor outside;
+    QColor line;
+    double contrast = 1;
+};
+
+// The weakest of the four sides, each looked at across its middle.
+Edge weakestEdge(const QImage& shot, QRect r)
+{
+    const std::pair<QPoint, QPoint> sides[] = {{{r.center().x(), r.top()}, {0, 1}},
+        {{r.center().x(), r.bottom()}, {0, -1}}, {{r.left(), r.center().y()}, {1, 0}},
+        {{r.right(), r.center().y()}, {-1, 0}}};
+    Edge weakest{{}, {}, 22};
+    for (const auto& [edge, inwards] : sides) {
+        Edge side{shot.pixelColor(edge - inwards), {}, 0};
+        for (int depth = 0; depth < 2; ++depth) {
+            const QColor pixel = shot.pixelColor(edge + inwards * depth);
+            if (const double ratio = tavrino::contrastRatio(pixel, side.outside); ratio > side.contrast)
+                side = {side.outside, pixel, ratio};
+        }
+        if (side.contrast < weakest.contrast)
+            weakest = side;
+    }
+    return weakest;
+}
+
+// The mark inside a check box's indicator against the indicator's own fill, which its lower left corner shows.
+double tickContrast(const QImage& shot, QRect indicator)
+{
+    const QRect inside = indicator.adjusted(2, 2, -2, -2);
+    const QColor fill = shot.pixelColor(inside.bottomLeft());
+    double most = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            most = std::max(most, tavrino::contrastRatio(shot.pixelColor(x, y), fill));
+    return most;
+}
+
+QString described(const Edge& edge)
+{
+    return QStringLiteral("%1 against %2 is %3:1").arg(edge.line.name(), edge.outside.name()).arg(edge.contrast, 0, 'f', 2);
+}
+
+QImage shotOf(QWidget& window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Moves the focus with Tab, as the user does, until it reaches the control.
+bool tabTo(const QWidget* control)
+{
+    for (int presses = 0; presses < 120 && QApplication::focusWidget() != control; ++presses)
+        pressKey(Qt::Key_Tab);
+    return QApplication::focusWidget() == control;
+}
+
 } // namespace
 
 class ContrastTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The style and font the trainer runs with.
+        setUpApplication(*qApp);
+    }
+
     void contrastRatio_data()
     {
         QTest::addColumn<QColor>("a");
@@ -126,13 +224,7 @@ private slots:
     void everyTextReads_data()
     {
         QTest::addColumn<QPalette>("palette");
-        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-        const QPalette light = fusion->standardPalette();
-        const QPalette contrast = paletteOf(QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(Qt::white),
-            QColor(Qt::black), QColor(0x1A, 0xEB, 0xFF));
-        QTest::newRow("light") << light;
-        QTest::newRow("dark") << darkPalette();
-        QTest::newRow("high contrast") << contrast;
+        addPaletteRows([](const char* name, const QPalette& palette) { QTest::newRow(name) << palette; });
     }
     void everyTextReads()
     {
@@ -177,6 +269,76 @@ private slots:
                                    .arg(ratio, 0, 'f', 2)));
             }
         }
+    }
+
+    // Rows of every palette for each control, seen at start-up or once the answer grid is open (where the
+    // settings are disabled). The status line has no border, and its caret alone shows its focus.
+    static void addControlRows(bool withDisabled)
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("answering");
+        struct Row {
+            const char* what;
+            const char* control;
+            bool answering;
+        };
+        std::vector<Row> rows{{"unticked check box", "Check1", false}, {"ticked check box", "Check2", false},
+            {"button", "Command1", false}, {"pick-only list", "Combo3", false}, {"editable list", "Combo2", false},
+            {"locked box", "Text1_17", false}, {"answer box", "Text2_0", true}};
+        if (withDisabled)
+            rows.insert(rows.end(), {{"disabled button", "Command2", false}, {"disabled check box", "Check1", true}});
+        addPaletteRows([&rows](const char* name, const QPalette& palette) {
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", name, row.what) << palette << QString::fromLatin1(row.control) << row.answering;
+        });
+    }
+
+    void outlinesStandOut_data() { addControlRows(true); }
+    void outlinesStandOut()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QString, control);
+        QFETCH(bool, answering);
+        const PaletteGuard restore;
+        QApplication::setPalette(palette);
+        FormFixture f;
+        if (answering)
+            f.startAnswering(3, 2);
+        const QWidget* shown = f.form->findChild<QWidget*>(control);
+        QVERIFY(shown);
+        // Seen without the focus, which draws an outline of its own.
+        if (QApplication::focusWidget() == shown)
+            pressKey(Qt::Key_Tab);
+        const QImage shot = shotOf(*f.form);
+        const Edge edge = weakestEdge(shot, outlined(shown));
+        QVERIFY2(edge.contrast >= VisibleContrast, qPrintable(QStringLiteral("outline ") + described(edge)));
+        if (const auto* box = qobject_cast<const QCheckBox*>(shown); box && box->isChecked()) {
+            const double tick = tickContrast(shot, outlined(shown));
+            QVERIFY2(tick >= VisibleContrast, qPrintable(QStringLiteral("the tick stands %1:1").arg(tick, 0, 'f', 2)));
+        }
+    }
+
+    void focusMarkStandsOut_data() { addControlRows(false); }
+    void focusMarkStandsOut()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QString, control);
+        QFETCH(bool, answering);
+        const PaletteGuard restore;
+        QApplication::setPalette(palette);
+        FormFixture f;
+        if (answering)
+            f.startAnswering(3, 2);
+        const QWidget* shown = f.form->findChild<QWidget*>(control);
+        QVERIFY(tabTo(shown));
+        pressKey(Qt::Key_Tab);
+        const Edge without = weakestEdge(shotOf(*f.form), outlined(shown));
+        pressKey(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), shown);
+        const Edge with = weakestEdge(shotOf(*f.form), outlined(shown));
+        QVERIFY2(with.contrast >= VisibleContrast, qPrintable(QStringLiteral("focus mark ") + described(with)));
+        QVERIFY2(with.line != without.line, qPrintable(QStringLiteral("the focus changes nothing: ") + described(with)));
     }
 
     void followsTheDesktopWhenItTurnsDark()

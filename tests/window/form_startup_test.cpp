@@ -103,13 +103,13 @@ private slots:
         QVERIFY(f.form->testAttribute(Qt::WA_KeyboardFocusChange));
     }
 
-    void windowIconHasItsSmallDrawings_data()
+    void windowIconHasEveryDrawing_data()
     {
         QTest::addColumn<int>("side");
-        for (int side : {16, 22, 24, 32, 48})
+        for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
             QTest::addRow("%d px", side) << side;
     }
-    void windowIconHasItsSmallDrawings()
+    void windowIconHasEveryDrawing()
     {
         QFETCH(int, side);
         FormFixture f;

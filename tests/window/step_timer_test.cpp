@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display_priority.h"
 #include "fakes.h"
 #include "step_timer.h"
 
@@ -12,28 +11,7 @@ using test::ManualClock;
 
 namespace {
 
-// Counts the asks; grants or refuses them all.
-class FakePriority final : public DisplayPriority {
-public:
-    explicit FakePriority(bool refuse = false) : refuse_(refuse) {}
-    void raise() override
-    {
-        ++raises;
-        grant_ = refuse_ ? PriorityGrant::Refused : PriorityGrant::Scheduler;
-    }
-    void lower() override { ++lowers; }
-    PriorityGrant grant() const override { return grant_; }
-
-    int raises = 0;
-    int lowers = 0;
-
-private:
-    bool refuse_;
-    PriorityGrant grant_ = PriorityGrant::NotAsked;
-};
-
 enum class Hold { None, WithinTolerance, HalfStep, AlmostStep, MoreThanStep, SeveralSteps, SeveralInRow };
-enum class End { Disabled, ZeroInterval, OwnTick, Destroyed };
 
 struct Span {
     double at;
@@ -91,7 +69,6 @@ std::vector<double> display(ManualClock& clock, StepTimer& timer, const std::vec
 } // namespace
 
 Q_DECLARE_METATYPE(Hold)
-Q_DECLARE_METATYPE(End)
 
 class StepTimerTest : public QObject {
     Q_OBJECT
@@ -110,8 +87,7 @@ private slots:
     void firstTickAfterOneMsThenTheNewInterval()
     {
         ManualClock clock;
-        FakePriority priority;
-        StepTimer timer(clock, priority);
+        StepTimer timer(clock);
         timer.setEnabled(false);
         timer.setInterval(1);
         timer.setEnabled(true);
@@ -138,8 +114,7 @@ private slots:
     {
         QFETCH(bool, byZero);
         ManualClock clock;
-        FakePriority priority;
-        StepTimer timer(clock, priority);
+        StepTimer timer(clock);
         timer.setInterval(10);
         QSignalSpy spy(&timer, &StepTimer::timeout);
         clock.advanceMs(25);
@@ -156,8 +131,7 @@ private slots:
     void intervalChangedBetweenTicksRestartsTheCountdown()
     {
         ManualClock clock;
-        FakePriority priority;
-        StepTimer timer(clock, priority);
+        StepTimer timer(clock);
         timer.setInterval(100);
         clock.advanceMs(40);
         timer.setInterval(100); // unchanged: the countdown goes on
@@ -171,8 +145,7 @@ private slots:
     void ticksThatFallDueDuringABlockComeAsOne()
     {
         ManualClock clock;
-        FakePriority priority;
-        StepTimer timer(clock, priority);
+        StepTimer timer(clock);
         timer.setInterval(100);
         QSignalSpy spy(&timer, &StepTimer::timeout);
         clock.advanceMs(50);
@@ -205,8 +178,7 @@ private slots:
         QFETCH(std::vector<double>, expected);
         QFETCH(double, shortestStep);
         ManualClock clock;
-        FakePriority priority;
-        StepTimer timer(clock, priority);
+        StepTimer timer(clock);
         const auto times = display(clock, timer, holdsOf(hold), 700);
         QCOMPARE(times, expected);
         double shortest = 1e9;
@@ -215,71 +187,61 @@ private slots:
         QCOMPARE(shortest, shortestStep);
     }
 
-    void raisedPriorityWhileRunning_data()
-    {
-        QTest::addColumn<End>("end");
-        QTest::newRow("disabled") << End::Disabled;
-        QTest::newRow("interval 0") << End::ZeroInterval;
-        QTest::newRow("by its own tick") << End::OwnTick;
-        QTest::newRow("destroyed") << End::Destroyed;
-    }
-    void raisedPriorityWhileRunning()
-    {
-        QFETCH(End, end);
-        ManualClock clock;
-        FakePriority priority;
-        auto timer = std::make_unique<StepTimer>(clock, priority);
-        timer->setEnabled(false);
-        QCOMPARE(priority.raises, 0);
-        // Interval changes in every tick, as the exercise makes them, keep the one raise.
-        display(clock, *timer, {}, 350);
-        QCOMPARE(priority.raises, 1);
-        QCOMPARE(priority.lowers, 0);
-        switch (end) {
-        case End::Disabled:
-            timer->setEnabled(false);
-            break;
-        case End::ZeroInterval:
-            timer->setInterval(0);
-            break;
-        case End::OwnTick:
-            connect(timer.get(), &StepTimer::timeout, [&] { timer->setEnabled(false); });
-            clock.advanceToDeadline();
-            break;
-        case End::Destroyed:
-            timer.reset();
-            break;
-        }
-        QCOMPARE(priority.lowers, 1);
-        timer.reset();
-        QCOMPARE(priority.raises, 1);
-        QCOMPARE(priority.lowers, 1);
-    }
-
-    void aRefusedPriorityChangesNothing()
-    {
-        ManualClock grantedClock, refusedClock;
-        FakePriority granted, refused(true);
-        StepTimer grantedTimer(grantedClock, granted), refusedTimer(refusedClock, refused);
-        const auto holds = holdsOf(Hold::SeveralInRow);
-        QCOMPARE(display(refusedClock, refusedTimer, holds, 700), display(grantedClock, grantedTimer, holds, 700));
-        refusedTimer.setEnabled(false);
-        QCOMPARE(refused.raises, 1);
-        QCOMPARE(refused.lowers, 1);
-    }
-
-    void aNewPriorityTakesOverARunningTimer()
+    // Each timer on a clock keeps its own wake: one that starts, stops or goes away takes no ticks from another.
+    void timersOnOneClockEachKeepTheirOwnTicks()
     {
         ManualClock clock;
-        FakePriority first, second;
-        StepTimer timer(clock, first);
-        timer.setInterval(100);
-        timer.setPriority(second);
-        QCOMPARE(first.raises, 1);
-        QCOMPARE(first.lowers, 1);
-        QCOMPARE(second.raises, 1);
-        timer.setEnabled(false);
-        QCOMPARE(second.lowers, 1);
+        StepTimer slow(clock);
+        slow.setInterval(70);
+        auto fast = std::make_unique<StepTimer>(clock);
+        fast->setInterval(30);
+        std::vector<double> slowTicks, fastTicks;
+        connect(&slow, &StepTimer::timeout, [&] { slowTicks.push_back(ms(clock.now())); });
+        connect(fast.get(), &StepTimer::timeout, [&] { fastTicks.push_back(ms(clock.now())); });
+        clock.advanceMs(215);
+        QCOMPARE(slowTicks, (std::vector<double>{70, 140, 210}));
+        QCOMPARE(fastTicks, (std::vector<double>{30, 60, 90, 120, 150, 180, 210}));
+
+        // A third timer made later takes nothing from the two.
+        StepTimer late(clock);
+        late.setInterval(50);
+        QSignalSpy lateSpy(&late, &StepTimer::timeout);
+        clock.advanceMs(30);
+        QCOMPARE(fastTicks.size(), 8u);
+        QCOMPARE(slowTicks.size(), 3u);
+        QCOMPARE(lateSpy.count(), 0);
+
+        fast->setEnabled(false);
+        clock.advanceMs(40);
+        QCOMPARE(slowTicks, (std::vector<double>{70, 140, 210, 280}));
+        QCOMPARE(lateSpy.count(), 1);
+        fast.reset();
+        clock.advanceMs(140);
+        QCOMPARE(slowTicks, (std::vector<double>{70, 140, 210, 280, 350, 420}));
+        QCOMPARE(lateSpy.count(), 4);
+        QCOMPARE(fastTicks.size(), 8u);
+    }
+
+    // After a block, each timer whose tick fell due gets it once, and only its own.
+    void aBlockHoldsEachTimersTickApart()
+    {
+        ManualClock clock;
+        StepTimer first(clock), second(clock);
+        first.setInterval(100);
+        second.setInterval(40);
+        QSignalSpy firstSpy(&first, &StepTimer::timeout), secondSpy(&second, &StepTimer::timeout);
+        clock.advanceMs(10);
+        clock.block(milliseconds(200));
+        QVERIFY(clock.fireIfDue());
+        QCOMPARE(firstSpy.count(), 1);
+        QCOMPARE(secondSpy.count(), 1);
+        QVERIFY(!clock.fireIfDue());
+        // Each timeline starts again from the late tick, by its own interval.
+        clock.advanceMs(40);
+        QCOMPARE(secondSpy.count(), 2);
+        QCOMPARE(firstSpy.count(), 1);
+        clock.advanceMs(60);
+        QCOMPARE(firstSpy.count(), 2);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTestEventList>
 #include <QVBoxLayout>
 
@@ -47,7 +48,45 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+// A box's pixels inside the frame that the style draws around it, and around it with the focus.
+QImage inside(QWidget* box)
+{
+    return box->grab().toImage().copy(box->rect().adjusted(3, 3, -3, -3));
+}
+
+// What the focus adds inside a box's frame, from its pixels with and without the focus: its caret.
+QRect caretOf(TextBox* box, QWidget* elsewhere)
+{
+    box->setFocus();
+    const QImage focused = inside(box);
+    elsewhere->setFocus();
+    const QImage unfocused = inside(box);
+    QRect caret;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                caret |= QRect(x, y, 1, 1);
+    return caret;
+}
+
+bool showsColour(QWidget* widget, const QColor& colour)
+{
+    const QImage image = widget->grab().toImage();
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, image.height() / 2) == colour)
+            return true;
+    return false;
+}
+
+// The application's cursor flash time for the length of a test.
+struct FlashTime {
+    const int before = QGuiApplication::styleHints()->cursorFlashTime();
+    explicit FlashTime(int milliseconds) { QGuiApplication::styleHints()->setCursorFlashTime(milliseconds); }
+    ~FlashTime() { QGuiApplication::styleHints()->setCursorFlashTime(before); }
+};
+
 enum class Edit { Typing, Paste, Backspace, FromCode, ListPick };
+enum class Back { FromCode, Tab, Click };
 enum class Leaving { Tab, ButtonClick, OwnList, OtherWindow };
 
 } // namespace
@@ -103,6 +142,120 @@ private slots:
         QCOMPARE(h.other->cursorPosition(), 1);
         h.other->setSelLength(2);
         QCOMPARE(h.other->selectedText(), QStringLiteral("bc"));
+    }
+
+    // A locked box draws the caret an open one draws, where the open one draws it.
+    void focusedLockedBoxShowsTheCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<Qt::Alignment>("alignment");
+        const Qt::Alignment centred = Qt::AlignCenter;
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("empty grid box") << QString() << 0 << centred;
+        QTest::newRow("grid box, behind its digits") << QStringLiteral("12") << 2 << centred;
+        QTest::newRow("grid box, between its digits") << QStringLiteral("12") << 1 << centred;
+        QTest::newRow("empty status line") << QString() << 0 << left;
+        QTest::newRow("status line, in front of its text") << QStringLiteral("准备就绪") << 0 << left;
+    }
+    void focusedLockedBoxShowsTheCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(Qt::Alignment, alignment);
+        const FlashTime steady(0);
+        Host h;
+        QRect caret[2];
+        for (bool locked : {false, true}) {
+            h.box->setReadOnly(locked);
+            h.box->setAlignment(alignment);
+            h.box->setText(text);
+            h.box->setCursorPosition(position);
+            caret[locked] = caretOf(h.box, h.other);
+        }
+        QVERIFY(!caret[false].isEmpty());
+        QCOMPARE(caret[true], caret[false]);
+        QVERIFY2(caret[true].width() < 4 && caret[true].height() > h.box->fontMetrics().ascent() / 2,
+            qPrintable(QStringLiteral("caret %1 x %2").arg(caret[true].width()).arg(caret[true].height())));
+    }
+
+    void lockedBoxCaretBlinks()
+    {
+        const FlashTime blinking(400);
+        Host h;
+        h.box->setReadOnly(true);
+        h.box->setText(QStringLiteral("12"));
+        h.box->setCursorPosition(1);
+        h.other->setFocus();
+        const QImage off = inside(h.box);
+        h.box->setFocus();
+        const auto caretShown = [&] { return inside(h.box) != off; };
+        QVERIFY(caretShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!caretShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(caretShown(), 5000);
+        // Typing still changes nothing, and the caret shows at once after the key as it does in an open box.
+        QTRY_VERIFY_WITH_TIMEOUT(!caretShown(), 5000);
+        typeText(QStringLiteral("7"));
+        QCOMPARE(h.box->text(), QStringLiteral("12"));
+        pressKey(Qt::Key_Right);
+        QCOMPARE(h.box->cursorPosition(), 2);
+        QVERIFY(caretShown());
+        h.other->setFocus();
+        QCOMPARE(inside(h.box), off);
+    }
+
+    // Whatever took the focus away, the box keeps its selection; how the focus comes back decides what it shows.
+    void aBoxKeepsItsSelectionWhileTheFocusIsElsewhere_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<Back>("back");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("caret");
+        for (bool locked : {false, true}) {
+            const char* kind = locked ? "locked" : "open";
+            QTest::addRow("%s, back from code: as it was", kind) << locked << false << Back::FromCode << "bc" << 3;
+            QTest::addRow("%s, selected backwards, back from code: as it was", kind) << locked << true << Back::FromCode << "bc" << 1;
+            QTest::addRow("%s, back by Tab: all of it", kind) << locked << false << Back::Tab << "abcd" << 4;
+            QTest::addRow("%s, back by a click: the caret where it lands", kind) << locked << false << Back::Click << "" << 0;
+        }
+    }
+    void aBoxKeepsItsSelectionWhileTheFocusIsElsewhere()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, backwards);
+        QFETCH(Back, back);
+        QFETCH(QString, selected);
+        QFETCH(int, caret);
+        Host h;
+        h.other->setText(QStringLiteral("abcd"));
+        h.other->setReadOnly(locked);
+        h.other->setFocus();
+        backwards ? h.other->setSelection(3, -2) : h.other->setSelection(1, 2);
+        const QColor highlight = h.other->palette().color(QPalette::Active, QPalette::Highlight);
+        QVERIFY(showsColour(h.other, highlight));
+
+        QTest::mouseClick(h.button, Qt::LeftButton);
+        QCOMPARE(focused(), h.button);
+        QCOMPARE(h.other->selectedText(), QStringLiteral("bc"));
+        // An edit control hides the selection of a box without the focus.
+        QVERIFY(!showsColour(h.other, highlight));
+
+        switch (back) {
+        case Back::FromCode:
+            h.other->setFocus();
+            break;
+        case Back::Tab:
+            h.box->setFocus();
+            pressKey(Qt::Key_Tab);
+            break;
+        case Back::Click:
+            QTest::mouseClick(h.other, Qt::LeftButton, {}, QPoint(1, h.other->height() / 2));
+            break;
+        }
+        QCOMPARE(focused(), h.other);
+        QCOMPARE(h.other->selectedText(), selected);
+        QCOMPARE(h.other->cursorPosition(), caret);
     }
 
     void setTextRaisesChangeBeforeReturning()

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Drives the running trainer through its accessibility interface (AT-SPI over D-Bus), as a screen
+reader would: no key or pointer is injected, so it works wherever the window system gives no way to.
+
+Checks that the window is 658 x 512 and has the focus in 数字位数, then runs one exercise of 50 numbers
+at 0.1 s through to its verdict and checks the verdict against what the two grids show.
+With --type-pinyin it first types "nihao" and a space into the status line through the running input
+method, on the keyboard of the X server the compositor reads (xdotool), and checks that 你好 arrives.
+Exits 0 when every check holds, 1 with a message on the first that does not.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+ATSPI = "org.a11y.atspi."
+ROLE_COMBO_BOX, ROLE_PUSH_BUTTON = 11, 43
+STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING = 8, 12, 25
+CAPTION = "Tavrino      Quellim      "
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(what, condition, seconds):
+    """The condition's first true value, asked again until the bound runs out."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail(f"{what} within {seconds} s")
+        time.sleep(0.1)
+
+
+class Node:
+    """One accessible object of the trainer."""
+
+    def __init__(self, bus, name, path):
+        self.bus, self.name, self.path = bus, str(name), str(path)
+        self.obj = bus.get_object(self.name, self.path, introspect=False)
+
+    def call(self, interface, method, *args):
+        return getattr(self.obj, method)(*args, dbus_interface=ATSPI + interface)
+
+    def prop(self, interface, name):
+        return self.obj.Get(ATSPI + interface, name, dbus_interface="org.freedesktop.DBus.Properties")
+
+    def children(self):
+        return [Node(self.bus, n, p) for n, p in self.call("Accessible", "GetChildren")]
+
+    def label(self):
+        return str(self.prop("Accessible", "Name"))
+
+    def role(self):
+        return int(self.call("Accessible", "GetRole"))
+
+    def has(self, state):
+        return bool(int(self.call("Accessible", "GetState")[state // 32]) & (1 << (state % 32)))
+
+    def interfaces(self):
+        return {str(i) for i in self.call("Accessible", "GetInterfaces")}
+
+    def text(self):
+        return str(self.call("Text", "GetText", 0, -1))
+
+    def press(self):
+        names = [str(a[0]) for a in self.call("Action", "GetActions")]
+        if "Press" not in names:
+            fail(f"{self.label()} offers no Press action, only {names}")
+        self.call("Action", "DoAction", names.index("Press"))
+
+    def size(self):
+        x, y, width, height = self.call("Component", "GetExtents", dbus.UInt32(1))
+        return int(width), int(height)
+
+
+def walk(node):
+    yield node
+    for child in node.children():
+        yield from walk(child)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "50", *names], check=True)
+
+
+def shell_says_yes(command):
+    return subprocess.run(["sh", "-c", command], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def type_pinyin(status):
+    # The compositor's own window on the X server takes the keys and hands them to the focused client.
+    compositor = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "weston"],
+                                capture_output=True, text=True).stdout.split()
+    if not compositor:
+        fail("no window of the compositor on the X server")
+    subprocess.run(["xdotool", "windowfocus", "--sync", compositor[0]], check=True)
+    status.call("Component", "GrabFocus")
+    wait_for("the focus in the status line", lambda: status.has(STATE_FOCUSED), 20)
+    ready = ("dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller "
+             "org.fcitx.Fcitx.Controller1.DebugInfo | grep -q 'program:tavrino .*focus:1'")
+    wait_for("the input method serving the window", lambda: shell_says_yes(ready), 30)
+    before = status.text()
+    keys("End", os.environ.get("INPUT_METHOD_TRIGGER", "ctrl+space"))
+    wait_for("pinyin turned on", lambda: shell_says_yes(os.environ.get("INPUT_METHOD_ON", "true")), 20)
+    keys("n", "i", "h", "a", "o", "space")
+    wait_for("你好 in the status line", lambda: status.text() == before + "你好", 20)
+    print("typed 你好 through the input method")
+
+
+def main():
+    session = dbus.SessionBus()
+    address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
+    bus = dbus.bus.BusConnection(str(address))
+    registry = Node(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+
+    def trainer_window():
+        for app in registry.children():
+            try:
+                for window in app.children():
+                    if window.label().startswith(CAPTION) and window.has(STATE_SHOWING):
+                        return window
+            except dbus.DBusException:
+                pass  # an application that went away while it was looked at
+        return None
+
+    window = wait_for("the trainer's window showing on the accessibility bus", trainer_window, 60)
+    size = wait_for("the window at its size", lambda: window.size() if window.size() == (658, 512) else None, 20)
+    print(f"window {window.label()!r}, {size[0]} x {size[1]}")
+
+    nodes = list(walk(window))
+    by_label = {}
+    for node in nodes:
+        by_label.setdefault(node.label(), []).append(node)
+
+    def named(label, role=None, interface=None):
+        for node in by_label.get(label, []):
+            if (role is None or node.role() == role) and (interface is None or ATSPI + interface in node.interfaces()):
+                return node
+        fail(f"no control named {label!r}")
+
+    def list_in(caption):
+        # A list's name is the item it shows; the frame around it names it.
+        for child in named(caption).children():
+            if child.role() == ROLE_COMBO_BOX:
+                return child
+        fail(f"no list in {caption}")
+
+    digits = list_in("数字位数")
+    wait_for("the focus in 数字位数", lambda: digits.has(STATE_FOCUSED), 20)
+    focused = [n.path for n in nodes if n.has(STATE_FOCUSED)]
+    if focused != [digits.path]:
+        fail(f"the focus is in {[n.label() for n in nodes if n.has(STATE_FOCUSED)]}, not in 数字位数 alone")
+    print("focus in 数字位数")
+
+    if "--type-pinyin" in sys.argv:
+        type_pinyin(named("状态", interface="Text"))
+
+    interval = next((n for n in walk(list_in("间隔秒数")) if ATSPI + "EditableText" in n.interfaces()),
+                    None)
+    if interval is None:
+        fail("间隔秒数 has no editable text")
+    interval.call("EditableText", "SetTextContents", "0.1")
+    if interval.text() != "0.1":
+        fail(f"间隔秒数 holds {interval.text()!r}")
+
+    show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
+    show.press()
+    wait_for("the display to start", lambda: not show.has(STATE_ENABLED), 20)
+    wait_for("the answer grid to open", lambda: confirm.has(STATE_ENABLED), 60)
+    first = named("数字输入区 第1行第1列", interface="EditableText")
+    if not first.has(STATE_FOCUSED):
+        fail("the focus is not in the first answer box once the grid opens")
+    first.call("EditableText", "SetTextContents", "00")
+    print("display ran through, answer typed")
+
+    confirm.press()
+    wait_for("the verdict", lambda: show.has(STATE_ENABLED), 20)
+    verdict = named("状态", interface="Text").text()
+    shown = [named(f"数字显示区 第{i // 10 + 1}行第{i % 10 + 1}列", interface="Text").text() for i in range(50)]
+    typed = [named(f"数字输入区 第{i // 10 + 1}行第{i % 10 + 1}列", interface="Text").text() for i in range(50)]
+    right = sum(1 for number, answer in zip(shown, typed) if number == answer)
+    if right == 0:
+        expected = "怎么一个都没记住啊？请继续努力！"
+    elif right < 50:
+        expected = f"这次你记对了{right}个，记错了{50 - right}个，请继续努力！"
+    else:
+        expected = "真不错，全都记对了！！"
+    if any(len(number) != 2 for number in shown):
+        fail(f"the verdict does not show every number: {shown}")
+    if verdict != expected:
+        fail(f"the verdict reads {verdict!r}, the grids make it {expected!r}")
+    print(f"verdict: {verdict}")
+
+
+if __name__ == "__main__":
+    main()
