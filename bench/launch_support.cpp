@@ -3,12 +3,12 @@
 #include "report.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
-#include <ctime>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <cstdio>
 
 namespace tavrino::bench {
 
@@ -46,36 +46,20 @@ void onFirstFrame(QWidget& window, std::function<void()> then)
     new FirstPaint(window, std::move(then));
 }
 
-double msSinceProcessStart()
+double processCpuMs()
 {
-    bool ok = false;
-    const qint64 t0 = qgetenv("TAVRINO_BENCH_T0").toLongLong(&ok);
-    if (ok)
-        return Ms(monotonicNow() - std::chrono::nanoseconds(qint64(t0))).count();
-
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // Field 22, counted after the command name, which may hold blanks but ends at the last ')'.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 20)
-        return -1;
-    const double startSeconds = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    return (double(boot.tv_sec) + boot.tv_nsec / 1e9 - startSeconds) * 1000;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-long peakResidentKiB()
+void reportStart(double cueBlockedMs, double cueCpuMs, double cueLengthMs)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
+    const double sinceStart = Ms(monotonicNow() - std::chrono::nanoseconds(qgetenv("TAVRINO_BENCH_T0").toLongLong())).count();
+    std::printf("first_frame_ms=%.3f cpu_ms=%.3f cue_blocked_ms=%.3f cue_cpu_ms=%.3f cue_length_ms=%.3f\n", sinceStart,
+        processCpuMs(), cueBlockedMs, cueCpuMs, cueLengthMs);
+    std::fflush(stdout);
 }
 
 } // namespace tavrino::bench

@@ -10,11 +10,13 @@ namespace tavrino::bench {
 // Runs `then` once, right after the window's first frame has been painted and handed to the window system.
 void onFirstFrame(QWidget& window, std::function<void()> then);
 
-// Milliseconds since this process started: from TAVRINO_BENCH_T0 (CLOCK_MONOTONIC in ns, set by whoever
-// started us just before it did), else from the kernel's start time, which counts whole clock ticks.
-double msSinceProcessStart();
+// The CPU time (user and system, every thread) this process has used so far, in ms.
+double processCpuMs();
 
-// The peak resident set of this process so far (VmHWM), in KiB.
-long peakResidentKiB();
+// Prints "first_frame_ms=T cpu_ms=C cue_blocked_ms=B cue_cpu_ms=U cue_length_ms=L" for bench_startup: the time
+// since the process started (TAVRINO_BENCH_T0, CLOCK_MONOTONIC in ns, set by whoever started us just before it
+// did) and the CPU time so far; how long the welcome cue held the start-up, the CPU time it took meanwhile, and
+// how long it sounds.
+void reportStart(double cueBlockedMs, double cueCpuMs, double cueLengthMs);
 
 } // namespace tavrino::bench

@@ -42,20 +42,6 @@ std::string withSpread(const Summary& s, int decimals)
     return fixed(s.median, decimals) + " [" + fixed(s.min, decimals) + " to " + fixed(s.max, decimals) + "]";
 }
 
-double logLogSlope(const std::vector<std::pair<double, double>>& points)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto& [x, y] : points) {
-        const double lx = std::log(x), ly = std::log(y);
-        sx += lx;
-        sy += ly;
-        sxx += lx * lx;
-        sxy += lx * ly;
-    }
-    const double n = double(points.size());
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
-
 void printRow(const Row& row)
 {
     std::printf("ROW\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", row.benchmark.c_str(), row.figure.c_str(), row.value.c_str(),

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tavrino::bench {
@@ -24,9 +23,6 @@ std::string withSpread(const Summary& s, int decimals = 3);
 std::string fixed(double value, int decimals = 3);
 // "1 run", "3 runs".
 std::string plural(std::size_t n, const char* noun);
-
-// Least-squares slope of log(y) over log(x): 1 means linear growth.
-double logLogSlope(const std::vector<std::pair<double, double>>& points);
 
 // One line of the benchmark table. The command gathers these from every benchmark into one table.
 struct Row {

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the benchmarks that watch the trainer from another X client share: the trainer as a child process
-// that reports on a pipe, and the X DAMAGE reports of its window.
+// What a benchmark that watches windows from another X client needs: each window as a child process that
+// reports on a pipe, and Xlib errors that do not end the watcher.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +26,8 @@ inline void ignoreXErrors()
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
-// A program started with its input and output on pipes; ended by SIGTERM with this object.
+// A program started with its input and output on pipes, found on PATH unless named by its path; ended by
+// SIGTERM with this object.
 class Child {
 public:
     explicit Child(const char* program, const std::vector<std::string>& arguments = {})
@@ -53,7 +53,7 @@ public:
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawnp(&pid_, program, &actions, nullptr, argv.data(), environ) != 0)
             pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -120,26 +120,5 @@ private:
     int in_ = -1;
     std::string buffer_;
 };
-
-// Waits for the next DAMAGE report, up to the bound; true when one came. Each report is taken off at once.
-inline bool nextDamage(Display* display, int damageEvent, Damage damage, int timeoutMs)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify) {
-                XDamageSubtract(display, damage, None, None);
-                return true;
-            }
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{ConnectionNumber(display), POLLIN, 0};
-        poll(&p, 1, int(left.count()));
-    }
-}
 
 } // namespace tavrino::bench

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the trainer and its benchmarks, runs every benchmark and prints one table: each figure beside the
-# reference measured in the same run, the ratio or difference, and the goal. It reports, it does not judge:
-# the exit status is 0 whatever the figures, and non-zero only when the build fails or a benchmark cannot run.
-# Usage: scripts/bench.sh [--short]     (--short: fewer repeats, well under a minute, for CI)
+# reference measured in the same run, the ratio or difference, the goal and whether it is met. It reports, it
+# does not judge: the exit status is 0 whatever the figures, and non-zero only when the build fails or a
+# benchmark cannot run.
+# Usage: scripts/bench.sh [--short]     (--short: one round of each, about a minute; what CI runs)
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,122 +21,106 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-rows="$work/rows"
+bench=$build/bench
+rigs=$root/tests/rig
+# The figures that need real pixels run on a private X server each, from the tests' launcher.
+on_x=("$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb)
+offscreen=(env QT_QPA_PLATFORM=offscreen)
+
+rows=$work/rows
 : >"$rows"
 failed=0
 skip() { printf 'ROW\t%s\t%s\tskipped: %s\t-\t-\t-\t-\n' "$1" "$2" "$3" >>"$rows"; }
 
-# Runs one benchmark program; its rows go to the table, everything else to its log.
+# Runs one benchmark program under its name; its rows go to the table (the benchmark column without a
+# number in front, tagged with $tag when one is set), everything else to its log. Gives back the program's status: 77 when what it needs
+# (an X server, a sound rig) is not here, which the caller reports.
+tag=
 run() {
-    local name=$1
+    local name=$1 status
     shift
-    if "$@" >"$work/$name.out" 2>"$work/$name.log" && grep -q '^ROW' "$work/$name.out"; then
-        grep '^ROW' "$work/$name.out" >>"$rows"
-    else
-        failed=1
-        skip "$name" "did not run" "see its log below"
-        { echo "--- $name:"; tail -n 20 "$work/$name.log"; } >>"$work/failures"
+    "$@" >"$work/$name.out" 2>"$work/$name.log"
+    status=$?
+    if [ $status -ne 77 ] && grep -q '^ROW' "$work/$name.out"; then
+        grep '^ROW' "$work/$name.out" | awk -F'\t' -v OFS='\t' -v tag="$tag" \
+            '{ sub(/^[0-9]+ /, "", $2) } tag != "" && index($2, tag) == 0 { $2 = $2 " (" tag ")" } { print }' >>"$rows"
+        return 0
     fi
+    if [ $status -ne 77 ]; then
+        failed=1
+        skip "$name" "did not run (exit $status)" "see its log below"
+        { echo "--- $name:"; tail -n 20 "$work/$name.log" "$work/$name.out"; } >>"$work/failures"
+    fi
+    return $status
 }
 
-bench=$build/bench
-# The figures that need real pixels run on a private X server each, from the tests' launcher.
-on_x() { "$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb "$@"; }
-offscreen() { env QT_QPA_PLATFORM=offscreen "$@"; }
+# Runs a command on a private sound rig: "pulse" (PulseAudio's null sink with its defaults, which rewind),
+# "pulse-norewinds" or "pipewire" (through the pipewire-alsa plugin). Sets $tag to the route's name.
+on_rig() {
+    local route=$1
+    shift
+    case $route in
+    pulse) tag="PulseAudio null sink"; "$rigs/pulse_rig.sh" run "$@" ;;
+    pulse-norewinds) tag="PulseAudio null sink, norewinds"; "$rigs/pulse_rig.sh" run --norewinds "$@" ;;
+    pipewire) tag="PipeWire"; "$rigs/pipewire_rig.sh" run "$@" ;;
+    esac
+}
 
-run step_onset offscreen "$bench/bench_step_onset" "${flag[@]}"
-if command -v Xvfb >/dev/null; then
-    run tick_to_paint on_x "$bench/bench_tick_to_paint" "${flag[@]}"
-    if [ -x "$bench/bench_step_on_screen" ]; then
-        run step_on_screen on_x "$bench/bench_step_on_screen" "${flag[@]}"
-    else
-        skip "1 step on screen" "first pixels of each kind of step" "not built: needs libxdamage-dev"
-    fi
-    run process on_x "$bench/bench_process" "${flag[@]}"
-else
-    skip "2 tick to pixels" "tick to end of paint" "no Xvfb to draw on (install xvfb)"
-    run process offscreen "$bench/bench_process" "${flag[@]}"
-fi
-# A display held by a cue in mid-step, and the display under full CPU load with and without raised priority.
-[ -x "$bench/bench_held_step" ] && run held_step offscreen "$bench/bench_held_step" "${flag[@]}"
-if [ -x "$bench/bench_step_under_load" ] && command -v Xvfb >/dev/null; then
-    run step_under_load on_x "$bench/bench_step_under_load" "${flag[@]}"
-fi
-if [ -x "$bench/bench_handlers" ]; then
-    run handlers offscreen "$bench/bench_handlers" "${flag[@]}"
-else
-    skip "5-6 handlers" "tick, paste and key costs" "not built: Google Benchmark missing (libbenchmark-dev)"
-fi
-
-# The cue blocking table of the sound path, one set of rows per sound route, each on its private rig:
-# PulseAudio's null sink with its defaults (it rewinds), one without rewinds, and PipeWire's through
-# the pipewire-alsa plugin.
-rigs=$root/tests/rig
-rig=$rigs/pulse_rig.sh
-if [ ! -x "$bench/cue_blocking" ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
-elif [ $short = yes ]; then
-    skip "7 cue blocking" "PlayCue blocking per cue" "in --short mode: 10 plays of 7 cues take about a minute of sound per route"
-else
-    for route in "pulse_rig.sh" "pulse_rig.sh --norewinds" "pipewire_rig.sh"; do
-        read -r script option <<<"$route"
-        option=(${option:+"$option"})
-        "$rigs/$script" run "${option[@]}" "$bench/cue_blocking" >"$work/cues.out" 2>"$work/cues.log"
-        status=$?
-        if [ $status -eq 77 ]; then
-            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "no sound rig here: $(grep -m1 'skipped' "$work/cues.log" | cut -c1-160)"
-        elif grep -q '^ROW' "$work/cues.out"; then
-            grep '^ROW' "$work/cues.out" >>"$rows"
-        else
-            failed=1
-            skip "7 cue blocking" "PlayCue blocking per cue ($route)" "the rig gave no table (exit $status)"
-            { echo "--- cue_blocking $route:"; tail -n 20 "$work/cues.log" "$work/cues.out"; } >>"$work/failures"
-        fi
+# Runs a benchmark on each route given, tag and all; a route that cannot be had here gets a row saying so.
+run_on_rigs() {
+    local name=$1 figure=$2 routes=$3 route
+    shift 3
+    for route in $routes; do
+        run "$name" on_rig "$route" "$@"
+        [ $? -eq 77 ] && skip "$name" "$figure ($route)" "no $route sound rig or no X server here: $(grep -m1 -h skipped "$work/$name.out" "$work/$name.log" | cut -c1-120)"
     done
-    # A sound card through ALSA's own hw and dmix devices needs one; without it the row says so.
-    if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
-        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud and has no private rig; run bench/cue_blocking by hand"
-    else
-        skip "7 cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "no sound card here (no /dev/snd playback device)"
-    fi
-fi
+    tag=
+}
 
-# A key press in an answer box with sound on, on the same rig: its character waits for the key cue.
-if [ -x "$bench/bench_key_with_sound" ] && [ -x "$rig" ]; then
-    "$rig" run "$bench/bench_key_with_sound" "${flag[@]}" >"$work/key.out" 2>"$work/key.log"
-    status=$?
-    if [ $status -eq 77 ]; then
-        skip "7 key with sound" "key down to its character, sound on" "no sound rig here"
-    elif grep -q '^ROW' "$work/key.out"; then
-        grep '^ROW' "$work/key.out" >>"$rows"
-    else
-        failed=1
-        skip "7 key with sound" "key down to its character, sound on" "no figure (exit $status)"
-        { echo "--- key_with_sound:"; tail -n 20 "$work/key.log" "$work/key.out"; } >>"$work/failures"
-    fi
-fi
-
-# A click on "确认输入" with sound on, seen from another X client on the same rig: the colours come before the cue.
-if [ -x "$bench/bench_click_to_colour" ] && [ -x "$rig" ] && command -v Xvfb >/dev/null; then
-    "$rig" run "$root/tests/support/with_xvfb.sh" env QT_QPA_PLATFORM=xcb "$bench/bench_click_to_colour" "${flag[@]}" \
-        >"$work/colour.out" 2>"$work/colour.log"
-    status=$?
-    if [ $status -eq 77 ]; then
-        skip "7 click to colour" "click to the verdict's colours, sound on" "no sound rig or X server here"
-    elif grep -q '^ROW' "$work/colour.out"; then
-        grep '^ROW' "$work/colour.out" >>"$rows"
-    else
-        failed=1
-        skip "7 click to colour" "click to the verdict's colours, sound on" "no figure (exit $status)"
-        { echo "--- click_to_colour:"; tail -n 20 "$work/colour.log" "$work/colour.out"; } >>"$work/failures"
-    fi
+# 1. A display step's first pixels on screen, idle and under load, beside plain line edits.
+if [ ! -x "$bench/bench_display_step" ]; then
+    skip "display step" "first pixels of each kind of step" "not built: needs libx11-dev and libxdamage-dev"
 else
-    skip "7 click to colour" "click to the verdict's colours, sound on" "needs bench_click_to_colour (libxdamage-dev, libxtst-dev), the sound rig and Xvfb"
+    command -v stress-ng >/dev/null || echo "bench: stress-ng is missing (apt install stress-ng): no figures under load" >&2
+    run display_step "${on_x[@]}" "$bench/bench_display_step" "${flag[@]}"
+    [ $? -eq 77 ] && skip "display step" "first pixels of each kind of step" "no Xvfb to draw on (install xvfb)"
 fi
+
+# 2. A key press in an answer box with sound on: its character waits for the key cue.
+if [ -x "$bench/bench_key_with_sound" ]; then
+    routes="pulse pulse-norewinds pipewire"
+    [ $short = yes ] && routes=pulse
+    run_on_rigs "key with sound" "key down to its character, sound on" "$routes" "$bench/bench_key_with_sound" "${flag[@]}"
+fi
+
+# 3. How long each cue holds its caller, per sound route; a minute of sound per route, so not in --short.
+if [ ! -x "$bench/cue_blocking" ]; then
+    skip "cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
+elif [ $short = yes ]; then
+    skip "cue blocking" "PlayCue blocking per cue" "in --short mode: its plays take about a minute of sound per route"
+else
+    run_on_rigs "cue blocking" "PlayCue blocking per cue" "pulse pulse-norewinds pipewire" "$bench/cue_blocking"
+    # A sound card through ALSA's own hw and dmix devices has no private rig and would play aloud.
+    if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
+        skip "cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud; run bench/cue_blocking by hand"
+    else
+        skip "cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "no sound card here (no /dev/snd playback device)"
+    fi
+fi
+
+# 4. Start-up and peak memory beside the same work, with real windows and the welcome cue on a sound rig.
+if [ ! -x "$bench/bench_startup" ]; then
+    skip "start-up" "start-up and memory" "bench_startup is not built"
+else
+    run_on_rigs "start-up" "start-up and memory" pulse "${on_x[@]}" "$bench/bench_startup" "${flag[@]}"
+fi
+
+# 5. The freeze after huge pastes, in the real window beside plain line edits.
+run paste_freeze "${offscreen[@]}" "$bench/bench_paste_freeze"
 
 # One table: the columns padded to their widest cell.
 {
-    printf 'ROW\tbenchmark\tfigure\tmeasured (median [spread])\treference, same run\tvs reference\tgoal\tholds\n'
+    printf 'ROW\tbenchmark\tfigure\tmeasured\treference, same run\tvs reference\tgoal\tmet\n'
     cat "$rows"
 } | awk -F'\t' '
     { n = NR; for (i = 2; i <= NF; ++i) { cell[n, i] = $i; if (length($i) > width[i]) width[i] = length($i) } cols = NF > cols ? NF : cols }
@@ -148,7 +133,7 @@ fi
         }
     }'
 echo
-echo "mode: $([ $short = yes ] && echo short || echo full); machine: $(nproc) cpus, $(uname -r); platform for pixels: $(command -v Xvfb >/dev/null && echo Xvfb || echo offscreen)"
+echo "mode: $([ $short = yes ] && echo short || echo full); machine: $(nproc) cpus, $(uname -r); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -s "$work/failures" ]; then
     cat "$work/failures"
 fi

@@ -99,10 +99,15 @@ int LineEdit::room() const
 
 void LineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    // Qt's line edit takes an input method's commit even when read-only; a locked box refuses it like a key.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
     const bool outer = !std::exchange(inInputMethod_, true);
     // Qt cuts a commit that does not fit wherever the limit falls, through a surrogate pair too.
     const int commitRoom = room() + event->replacementLength();
-    if (!isReadOnly() && event->commitString().size() > commitRoom) {
+    if (event->commitString().size() > commitRoom) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());
         cut.setCommitString(fitting(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&cut);

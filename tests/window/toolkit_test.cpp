@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTestEventList>
@@ -127,6 +128,23 @@ private slots:
         QCOMPARE(changes.count(), 0);
         QVERIFY(keyDowns.count() >= keys.size());
         QCOMPARE(focused(), h.box);
+    }
+
+    // ibus and fcitx5 send their commits to whatever has the focus, and Qt's own line edit takes them when read-only.
+    void lockedBoxRefusesInputMethodText()
+    {
+        Host h;
+        h.box->setReadOnly(true);
+        h.box->setText(QStringLiteral("12"));
+        QSignalSpy changes(h.box, &TextBox::changed);
+        QInputMethodEvent composing(QStringLiteral("ni"), {});
+        QApplication::sendEvent(h.box, &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QApplication::sendEvent(h.box, &commit);
+        QCOMPARE(h.box->text(), QStringLiteral("12"));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count(), 0);
     }
 
     void lockedBoxTakesFocusAndSelection()
