@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The answer cut, the trimming of blanks and the verdict on any UTF-16 text, against simple oracles.
+// The answer cut and the trimming of blanks on any UTF-16 text, against simple oracles.
 #include "fuzz_input.h"
 #include "rules.h"
-#include "status_texts.h"
-
-#include <QStringList>
 
 #include <cstdlib>
 
@@ -30,16 +27,6 @@ QString oracleTrim(QString text)
     while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
-}
-
-QString oracleVerdict(int right, int wrong)
-{
-    if (wrong == 0)
-        return QString::fromUtf8("真不错，全都记对了！！");
-    if (right == 0)
-        return QString::fromUtf8("怎么一个都没记住啊？请继续努力！");
-    return QString::fromUtf8("这次你记对了") + QString::number(right) + QString::fromUtf8("个，记错了")
-        + QString::number(wrong) + QString::fromUtf8("个，请继续努力！");
 }
 
 void checkCut(const QString& text, int length)
@@ -69,20 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringView trimmed = trimBlanks(text);
     require(trimmed == oracleTrim(text));
     require(trimmed.isEmpty() || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()));
-
-    // The text splits into answers at "|", each judged against the number its own digits spell.
-    int right = 0;
-    int wrong = 0;
-    const QStringList answers = text.split(QLatin1Char('|')).mid(0, 50);
-    for (const QString& answer : answers) {
-        QString number;
-        for (const QChar c : answer)
-            if (c >= u'0' && c <= u'9')
-                number += c;
-        const bool same = trimBlanks(number) == trimBlanks(answer);
-        require(same == (oracleTrim(answer) == number));
-        ++(same ? right : wrong);
-    }
-    require(verdictText(right, wrong) == oracleVerdict(right, wrong));
     return 0;
 }

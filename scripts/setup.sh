@@ -17,7 +17,7 @@ run_packages=(qt6-qpa-plugins libqt6widgets6 qt6-translations-l10n libasound2 li
 test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils pipewire wireplumber
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev libxtst-dev locales lintian
-    dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6)
+    dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 weston qt6-wayland stress-ng)
 
 case "$purpose" in
 run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
@@ -25,27 +25,14 @@ test | packages) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_pac
 *) echo "usage: $0 run|test|packages" >&2; exit 2 ;;
 esac
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-updated=no
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    updated=yes
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=packages.sh
+. "$root/scripts/packages.sh"
+install_missing "${wanted[@]}"
 
 # The sound tests want a PulseAudio server of their own; install it only where that replaces nothing
 # (on a desktop whose pulse server is PipeWire, installing PulseAudio would remove it).
 if [ "$purpose" != run ] && ! command -v pulseaudio >/dev/null 2>&1; then
-    [ "$updated" = yes ] || as_root apt-get update -qq
+    apt_update_once
     if ! as_root apt-get -s install --no-install-recommends pulseaudio 2>/dev/null | grep -q '^Remv'; then
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends pulseaudio
     else

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows program on Debian 12: installs what is missing, cross-compiles Qt's qtbase once
 # into a cache outside the clone, then builds Tavrino.exe, its zip and its installer into OUTDIR.
-# Usage: scripts/windows.sh [--test] [OUTDIR]   (OUTDIR defaults to build-windows/ in the clone)
+# Usage: scripts/windows.sh [--test | --qt] [OUTDIR]   (OUTDIR defaults to build-windows/ in the clone)
 #   --test: then run the test suites under Wine on a private X server.
+#   --qt:   only make sure Qt for Windows is in the cache, building it when it is missing.
 #   TAVRINO_WINDOWS_NO_QT_BUILD=1: exit 77 instead of building Qt when the cache lacks it.
 # OUTDIR ends with Tavrino.exe, Tavrino-<version>-win64.zip and Tavrino-<version>-win64-setup.exe;
 # the build tree is OUTDIR/build, the Wine prefix of the tests OUTDIR/wine.
@@ -11,28 +12,20 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 test=no
-if [ "${1:-}" = --test ]; then test=yes; shift; fi
+qt_only=no
+case "${1:-}" in
+--test) test=yes; shift ;;
+--qt) qt_only=yes; shift ;;
+esac
 outdir=$(realpath -m "${1:-$root/build-windows}")
 jobs=$(nproc)
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 # --- Packages -------------------------------------------------------------------------------------
-wanted=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev
-    qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick
-    fonts-wqy-microhei fonts-dejavu-core python3)
-missing=()
-for package in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=packages.sh
+. "$root/scripts/packages.sh"
+install_missing cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev \
+    qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick \
+    fonts-wqy-microhei fonts-dejavu-core python3
 
 # --- Qt for Windows, built once ------------------------------------------------------------------
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')
@@ -56,8 +49,11 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     # apt-get source needs a deb-src line; add one for Debian's main archive when there is none.
     if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        sources=/etc/apt/sources.list.d/tavrino-deb-src.sources
+        echo "Qt's source comes from Debian, and apt has no deb-src source: adding one for Debian's main"
+        echo "archive ($suite and $suite-updates) as $sources; delete that file to remove it."
         printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$suite" "$suite" | as_root tee /etc/apt/sources.list.d/tavrino-deb-src.sources >/dev/null
+            "$suite" "$suite" | as_root tee "$sources" >/dev/null
         as_root apt-get update -qq
     fi
     work=$cache/work-$qt_key
@@ -75,6 +71,7 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     touch "$qt_prefix/.complete"
     rm -rf "$work"
 fi
+[ "$qt_only" = no ] || { echo "Qt $qt_version for Windows is in $qt_prefix"; exit 0; }
 export TAVRINO_QT_WINDOWS=$qt_prefix
 
 # --- Tavrino.exe and what a Windows user downloads --------------------------------------------------
@@ -90,5 +87,5 @@ echo "Built $outdir/Tavrino.exe ($(stat -c %s "$outdir/Tavrino.exe") bytes), its
 if [ "$test" = yes ]; then
     # One persistent wineserver on one private X server for every test (tests/windows/with_wine.sh).
     "$root/tests/support/with_xvfb.sh" "$root/tests/windows/with_wine.sh" "$outdir/wine" \
-        ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error --repeat until-pass:2
+        "$root/scripts/ctest.sh" --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error
 fi

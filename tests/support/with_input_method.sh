@@ -36,9 +36,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Waits up to ten seconds for a condition, polling.
+# Waits for a condition, polling, up to a minute: a framework starts in seconds, but slowly on a busy machine.
 until_true() {
-    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    for _ in $(seq 1200); do "$@" && return 0; sleep 0.05; done
     return 1
 }
 
@@ -59,8 +59,9 @@ ibus)
     until_true ibus_up || { echo "ibus-daemon did not start:"; cat "$work/im.log"; exit 1; }
     IBUS_ADDRESS=$(ibus address)
     export IBUS_ADDRESS
-    until_true ibus engine libpinyin 2>/dev/null
-    [ "$(ibus engine 2>/dev/null)" = libpinyin ] || { echo "ibus has no libpinyin engine:"; cat "$work/im.log"; exit 1; }
+    # "ibus engine NAME" fails even when it has switched, so what counts is the engine it then names.
+    pinyin_on() { ibus engine libpinyin 2>/dev/null; [ "$(ibus engine 2>/dev/null)" = libpinyin ]; }
+    until_true pinyin_on || { echo "ibus has no libpinyin engine:"; cat "$work/im.log"; exit 1; }
     ;;
 fcitx5)
     mkdir -p "$XDG_CONFIG_HOME/fcitx5"

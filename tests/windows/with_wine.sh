@@ -18,8 +18,9 @@ export WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 # No menu entries or file associations on the host for what the tests install, and no sound device:
 # the host's ALSA library would print to the programs' stderr, which some tests insist is empty.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,winealsa.drv,winepulse.drv,wineoss.drv=d}
+# Bounds for a busy machine: a new prefix takes a minute or more there, a running server seconds.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $WINEPREFIX"; exit 1; }
+    timeout 600 "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed or hung for $WINEPREFIX"; exit 1; }
 fi
 # Chinese text needs a CJK font the prefix can see, as Wine has none of its own; the grid's digits need
 # a sans with a real bold face.
@@ -32,5 +33,6 @@ done
 trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null' EXIT
 # Wine's services start with the first program and keep its output open; start them on nothing, so no
 # test's output pipe stays open after the test has ended.
-"$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+# That first program is also the check that the wineserver answers.
+timeout 300 "$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || { echo "Wine did not answer within 300 s"; exit 1; }
 "$@"
