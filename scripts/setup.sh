@@ -14,10 +14,11 @@ build=${TAVRINO_BUILD_DIR:-$root/build}
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libasound2-dev)
 run_packages=(qt6-qpa-plugins libqt6widgets6 qt6-translations-l10n libasound2 libasound2-plugins fonts-wqy-microhei fonts-noto-cjk)
-test_packages=(libbenchmark-dev xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils pipewire wireplumber
+test_packages=(xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils pipewire wireplumber
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev libxtst-dev locales lintian
-    dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 weston qt6-wayland stress-ng)
+    python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev locales lintian
+    dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 weston qt6-wayland stress-ng
+    openbox at-spi2-core python3-dbus)
 
 case "$purpose" in
 run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
@@ -59,9 +60,9 @@ if [ "$purpose" != run ] && command -v pipewire >/dev/null 2>&1 \
     fi
 fi
 
-# The interval reading is tested under locales that write "0,5".
+# The interval reading is tested under locales that write "0,5"; the manual page in Chinese and English.
 if [ "$purpose" != run ]; then
-    for loc in de_DE fr_FR; do
+    for loc in de_DE fr_FR zh_CN en_US; do
         locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$" || as_root localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || true
     done
 fi
