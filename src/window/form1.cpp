@@ -119,6 +119,13 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
 }
 
+Form1::~Form1()
+{
+    // The controls are destroyed after this part of the window, and the focus leaving them must reach no handler.
+    for (QObject* control : findChildren<QObject*>())
+        disconnect(control, nullptr, this, nullptr);
+}
+
 QString Form1::caption()
 {
     return QStringLiteral("Tavrino      Quellim      ") + QStringLiteral(TAVRINO_PUBLISHER_URL);

@@ -27,6 +27,7 @@ class Form1 : public QWidget {
 
 public:
     Form1(const CuePlayer& cues, Clock& clock, QWidget* parent = nullptr);
+    ~Form1() override;
 
     // Start-up: plays the welcome cue, then brings the freshly built window into its ready state.
     void Load();
