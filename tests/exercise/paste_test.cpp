@@ -191,7 +191,8 @@ private slots:
         // A drop lands where the pointer is, somewhere in the scrolled text.
         QTRY_COMPARE(box->text().size(), full.size() + 1);
         QCOMPARE(box->text().count(u'8'), 1);
-        QVERIFY(std::none_of(box->text().begin(), box->text().end(), [](QChar c) { return c.isSurrogate(); }));
+        const QString held = box->text();
+        QVERIFY(std::none_of(held.cbegin(), held.cend(), [](QChar c) { return c.isSurrogate(); }));
     }
 
     void lockedBoxesTakeNoPaste()
