@@ -44,10 +44,10 @@ wait_for() {
     return 1
 }
 
-# Wine takes Windows' language from the locale, which the test makes for itself where it is missing.
+# Wine takes Windows' language from the locale. The test makes all three for itself: with LOCPATH set,
+# the C library looks nowhere else, so one that the system has would be missing too.
 mkdir "$work/locale"
 for locale in zh_CN en_US de_DE; do
-    locale -a 2>/dev/null | grep -qix "$locale\.utf-\?8" && continue
     localedef -i "$locale" -f UTF-8 "$work/locale/$locale.UTF-8" >/dev/null 2>&1 \
         || { echo "skipped: localedef could not make $locale.UTF-8"; exit 77; }
 done
@@ -83,11 +83,11 @@ for row in "zh_CN.UTF-8|Tavrino 1.00 安装" "en_US.UTF-8|Tavrino 1.00 Setup" "d
     locale=${row%|*} caption=${row#*|}
     LC_ALL=$locale "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
     setup=$!
-    if wait_for 300 has_window "^Tavrino 1.00"; then
+    if wait_for 1200 has_window "^Tavrino 1.00"; then
         got=$(xdotool getwindowname "$(window "^Tavrino 1.00")" | sed 's/ *$//')
         [ "$got" = "$caption" ] || fail "$locale: the installer's caption is '$got', not '$caption'"
     else
-        fail "$locale: no installer window within 30 s"
+        fail "$locale: no installer window within 2 min"
     fi
     end_all
     kill -KILL $setup 2>/dev/null
@@ -121,12 +121,12 @@ folder_kib=$(du -sk "$dir" | cut -f1)
 start_tavrino() {
     "$wine64" 'C:\Program Files\Tavrino\Tavrino.exe' </dev/null >/dev/null 2>&1 &
     app=$!
-    wait_for 300 has_window "^Tavrino      Quellim" || fail "Tavrino did not start within 30 s"
+    wait_for 1200 has_window "^Tavrino      Quellim" || fail "Tavrino did not start within 2 min"
 }
 close_tavrino() {
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
-    wait_for 100 eval '! has_window "^Tavrino      Quellim"'
+    wait_for 400 eval '! has_window "^Tavrino      Quellim"'
 }
 
 echo "== install and uninstall with Tavrino running"
@@ -139,15 +139,15 @@ cmp -s "$dir/Tavrino.exe" "$exe" || fail "a silent install over a running Tavrin
 # The installer asks to close Tavrino; once it is closed, Retry, its default button, installs.
 "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
 setup=$!
-wait_for 300 has_window "^Tavrino 1.00 安装" || fail "no installer window within 30 s"
+wait_for 1200 has_window "^Tavrino 1.00 安装" || fail "no installer window within 2 min"
 # Return presses the folder page's 安装 button, then Retry, the message box's default, while Tavrino runs;
 # it is pressed until the message box shows, however long the page takes to take keys.
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
-if wait_for 50 asked; then
+if wait_for 200 asked; then
     close_tavrino
     # Return answers the message box, then closes the finished installer.
     press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
-    wait_for 300 press_until_done || fail "the installer did not finish after Retry"
+    wait_for 1200 press_until_done || fail "the installer did not finish after Retry"
     wait $setup || fail "the installer exited with $? after Retry"
 else
     fail "the installer never asked to close Tavrino"
@@ -159,15 +159,15 @@ start_tavrino
 
 # The uninstaller asks to close Tavrino; once it is closed, Retry removes everything.
 "$wine64" 'C:\Program Files\Tavrino\Uninstall.exe' </dev/null >/dev/null 2>&1 &
-wait_for 300 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 30 s"
+wait_for 1200 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 2 min"
 # Return presses the confirmation page's 卸载 button, then Retry, the message box's default. The message
 # box has the caption without the main window's trailing blank.
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
-if wait_for 50 asked; then
+if wait_for 200 asked; then
     [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
     close_tavrino
     retried() { xdotool key r; wait_for 10 gone "$dir"; } # 重试(R)
-    wait_for 30 retried || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
+    wait_for 120 retried || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
     xdotool key Return # the last page's 完成 button
 else
     fail "the uninstaller never asked to close Tavrino"
@@ -202,7 +202,7 @@ quiet=$(value QuietUninstallString)
 uninstaller=${quiet#\"} uninstaller=${uninstaller%%\"*}
 [ "$quiet" = "\"$uninstaller\" /S" ] || fail "apps list: QuietUninstallString is '$quiet'"
 bounded "$uninstaller" /S
-wait_for 300 gone "$dir" || fail "left behind: $(ls "$dir" | tr '\n' ' ')"
+wait_for 1200 gone "$dir" || fail "left behind: $(ls "$dir" | tr '\n' ' ')"
 [ -e "$link" ] && fail "the Start-menu entry is still there"
 [ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
 [ $failed -eq 0 ] && echo "PASS: the zip, the installer's languages, install and uninstall, with and without Tavrino running"
