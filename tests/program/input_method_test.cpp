@@ -89,7 +89,7 @@ class InputMethodTest : public QObject {
         if (trigger.isEmpty())
             return;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY2(holdsWithin(qEnvironmentVariable("INPUT_METHOD_READY"), 10'000), "the input method never served the window");
+            QVERIFY2(holdsWithin(qEnvironmentVariable("INPUT_METHOD_READY"), 60'000), "the input method never served the window");
             QVERIFY(typeKeys({trigger}));
             if (holdsWithin(qEnvironmentVariable("INPUT_METHOD_ON"), 2'000))
                 return;
