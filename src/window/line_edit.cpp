@@ -45,7 +45,7 @@ bool isPaste(const QKeyEvent& event)
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setMaxLength(DefaultPasteLimit);
+    setMaxLength(MaxLength);
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
 }

@@ -7,7 +7,7 @@
 namespace tavrino {
 
 // A single-line edit as every text input of the window has it.
-// - It holds at most DefaultPasteLimit characters in all, however the text came: typed, pasted, dropped,
+// - It holds at most MaxLength characters in all, however the text came: typed, pasted, dropped,
 //   middle-clicked or committed by an input method. A surrogate pair that does not fit whole stays out.
 // - changed() and edited() follow textChanged() and textEdited(), except that an edit made by an input
 //   method is reported only once the input method's event has returned to the event loop: an input method
@@ -18,7 +18,7 @@ class LineEdit : public QLineEdit {
 
 public:
     // The most a box holds: the Windows edit control's default limit.
-    static constexpr int DefaultPasteLimit = 32767;
+    static constexpr int MaxLength = 32767;
 
     explicit LineEdit(QWidget* parent = nullptr);
 

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("123"));
         QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
         QVERIFY(changes <= 2);
-        QVERIFY(longest <= LineEdit::DefaultPasteLimit);
+        QVERIFY(longest <= LineEdit::MaxLength);
     }
 
     void aPasteInFrontKeepsTheFirstCharactersOfTheWhole()
@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<QChar>("filler");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("messages");
-        const QString limit(LineEdit::DefaultPasteLimit, u'7');
+        const QString limit(LineEdit::MaxLength, u'7');
         const QString oneAndLimit = "1" + limit.left(limit.size() - 1);
         const QStringList none;
         QTest::newRow("digits pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'7') << limit << none;
@@ -149,7 +149,7 @@ private slots:
         // Once full, nothing more comes in: neither the same a second time nor a key typed at the end.
         for (int time = 0; time < 2; ++time) {
             QVERIFY(bring(how, box, huge));
-            QTRY_VERIFY(box->text().size() <= LineEdit::DefaultPasteLimit);
+            QTRY_VERIFY(box->text().size() <= LineEdit::MaxLength);
         }
         box->setFocus();
         if (f.messages.isEmpty())
@@ -179,7 +179,7 @@ private slots:
         FormFixture f;
         f.setSound(false);
         QLineEdit* box = boxOf(*f.form, input);
-        const QString full(LineEdit::DefaultPasteLimit - 2, u'7');
+        const QString full(LineEdit::MaxLength - 2, u'7');
         box->setText(full);
         box->setFocus();
         box->end(false);
