@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded storm of random user input against the real window; after every event the window must be
 // in exactly one phase, with the exercise members and the boxes as that phase allows.
-// Reproduce one seed with TAVRINO_STORM_SEED=<seed>; TAVRINO_STORM_EVENTS=<n> sets the events per seed.
+// Reproduce one seed with TAVRINO_STORM_SEED=<seed>; TAVRINO_STORM_SEEDS=<n> runs seeds 1 to n, and
+// TAVRINO_STORM_EVENTS=<n> sets the events per seed.
 #include "form_fixture.h"
 
 #include "colors.h"
@@ -368,7 +369,7 @@ private slots:
             QTest::addRow("seed %d", seed) << quint32(seed);
             return;
         }
-        for (quint32 seed = 1; seed <= quint32(DefaultSeeds); ++seed)
+        for (quint32 seed = 1; seed <= quint32(envNumber("TAVRINO_STORM_SEEDS", DefaultSeeds)); ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
