@@ -80,16 +80,30 @@ class InputMethodTest : public QObject {
         return QTest::qWaitForWindowActive(&form);
     }
 
+    // Waits up to a minute until the framework serves the focused box. On a busy machine fcitx5 can miss
+    // the focus of a window whose input context it is still creating, and then waits for the next focus
+    // change: the box takes its focus again every 5 s, as a user would click it again.
+    static bool inputMethodServes(QWidget* box)
+    {
+        for (int wait = 0; wait < 12; ++wait) {
+            if (holdsWithin(qEnvironmentVariable("INPUT_METHOD_READY"), 5'000))
+                return true;
+            box->clearFocus();
+            box->setFocus(Qt::MouseFocusReason);
+        }
+        return false;
+    }
+
     // Where the input method starts off, its user turns it on with its trigger key, once it serves the
     // window; the runner says how to tell both (a shell check each), and the key is tried again if it
     // came too early.
-    static void turnInputMethodOn()
+    static void turnInputMethodOn(QWidget* box)
     {
         const QString trigger = qEnvironmentVariable("INPUT_METHOD_TRIGGER");
         if (trigger.isEmpty())
             return;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY2(holdsWithin(qEnvironmentVariable("INPUT_METHOD_READY"), 60'000), "the input method never served the window");
+            QVERIFY2(inputMethodServes(box), "the input method never served the window");
             QVERIFY(typeKeys({trigger}));
             if (holdsWithin(qEnvironmentVariable("INPUT_METHOD_ON"), 2'000))
                 return;
@@ -113,7 +127,7 @@ class InputMethodTest : public QObject {
     {
         form.Text3->setFocus(Qt::MouseFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), form.Text3);
-        turnInputMethodOn();
+        turnInputMethodOn(form.Text3);
         if (QTest::currentTestFailed())
             return;
         for (int attempt = 0; attempt < 10; ++attempt) {
