@@ -21,6 +21,11 @@ answers() {
     fi
 }
 
+# The X server's lock file holds the process id of the server that has the number.
+owns_lock() {
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ]
+}
+
 # A display number picked at random rather than the lowest free one: tests start and stop servers in
 # quick succession, and a number just given up may still have its old server's socket about.
 # A server that does not answer is replaced by one on another number.
@@ -34,7 +39,9 @@ for attempt in 1 2 3 4 5; do
         answers ":$number" && break
         sleep 0.05
     done
-    if kill -0 "$xvfb" 2>/dev/null && answers ":$number"; then
+    # The server that answers must be this one: two runners that picked the same number at once would
+    # otherwise share the first one's server, and lose it when that runner ends.
+    if kill -0 "$xvfb" 2>/dev/null && answers ":$number" && owns_lock "$number" "$xvfb"; then
         export DISPLAY=":$number"
         break
     fi
