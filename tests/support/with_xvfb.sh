@@ -13,44 +13,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-answers() {
-    if command -v xdpyinfo >/dev/null; then
-        xdpyinfo -display "$1" >/dev/null 2>&1
-    else
-        [ -S "/tmp/.X11-unix/X${1#:}" ]
-    fi
-}
-
-# The X server's lock file holds the process id of the server that has the number.
-owns_lock() {
-    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ]
-}
-
-# A display number picked at random rather than the lowest free one: tests start and stop servers in
-# quick succession, and a number just given up may still have its old server's socket about.
-# A server that does not answer is replaced by one on another number.
-for attempt in 1 2 3 4 5; do
-    number=$((200 + RANDOM % 30000))
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 200); do
-        kill -0 "$xvfb" 2>/dev/null || break
-        answers ":$number" && break
-        sleep 0.05
-    done
-    # The server that answers must be this one: two runners that picked the same number at once would
-    # otherwise share the first one's server, and lose it when that runner ends.
-    if kill -0 "$xvfb" 2>/dev/null && answers ":$number" && owns_lock "$number" "$xvfb"; then
-        export DISPLAY=":$number"
-        break
-    fi
-    echo "Xvfb on :$number did not answer (attempt $attempt); $(tail -n 1 "$work/xvfb.log")" >&2
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    xvfb=
-done
-[ -n "${DISPLAY:-}" ] && [ -n "${xvfb:-}" ] || { echo "no private X server could be started"; exit 1; }
+# The server takes a free display number itself and writes it once it accepts connections, so no other
+# runner can share the number and nothing here has to guess when the server is ready.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+number=
+read -r -t 60 number <"$work/display"
+case "$number" in
+'' | *[!0-9]*)
+    echo "no private X server could be started: $(tail -n 3 "$work/xvfb.log")" >&2
+    exit 1
+    ;;
+esac
+export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 
 "$@"
