@@ -47,10 +47,6 @@ stage() {
     return "$status"
 }
 
-# setup.sh installed lintian, so its test ran in test.sh rather than skipping; this says so if not.
-lintian_ran() {
-    command -v lintian >/dev/null || { echo "lintian is missing, so lintian_test was skipped" >&2; return 1; }
-}
 # With the benchmarks, which the sanitizer build leaves out (built, not tested again).
 clang_build() {
     cmake --preset clang >/dev/null && cmake --build --preset clang
@@ -79,7 +75,6 @@ windows_if_cached() {
 }
 
 stage "scripts/test.sh" scripts/test.sh
-stage "lintian present" lintian_ran
 stage "scripts/sanitize.sh" scripts/sanitize.sh
 stage "scripts/fuzz.sh brief" scripts/fuzz.sh brief
 stage "scripts/bench.sh --short" scripts/bench.sh --short

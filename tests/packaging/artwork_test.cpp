@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "skip.h"
+
 // The committed artwork has the sizes the window and the desktop expect, and its generator still makes it.
 #include <QDirIterator>
 #include <QFile>
@@ -54,7 +56,7 @@ void ArtworkTest::generatorRemakesCommittedFiles()
 {
     const QString python = QStringLiteral(TAVRINO_PYTHON);
     if (python.isEmpty() || QStandardPaths::findExecutable("rsvg-convert").isEmpty())
-        QSKIP("python3 or rsvg-convert (librsvg2-bin) missing");
+        TAVRINO_SKIP_MISSING("python3 or rsvg-convert (librsvg2-bin) missing");
     QTemporaryDir out;
     QVERIFY(out.isValid());
     QProcess generator;
@@ -73,5 +75,5 @@ void ArtworkTest::generatorRemakesCommittedFiles()
     QVERIFY2(files > 0, "the generator wrote nothing");
 }
 
-QTEST_MAIN(ArtworkTest)
+TAVRINO_TEST_MAIN(ArtworkTest)
 #include "artwork_test.moc"

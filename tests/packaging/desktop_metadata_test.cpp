@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "skip.h"
+
 // The desktop entry and the AppStream metadata pass the validators that distributions run on them.
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,7 +34,7 @@ void DesktopMetadataTest::validatorAccepts()
     QFETCH(QString, package);
     QFETCH(bool, silentOnPass);
     if (QStandardPaths::findExecutable(validator).isEmpty())
-        QSKIP(qPrintable(validator + " missing: install " + package));
+        TAVRINO_SKIP_MISSING(qPrintable(validator + " missing: install " + package));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(validator, arguments);
@@ -43,5 +45,5 @@ void DesktopMetadataTest::validatorAccepts()
         QVERIFY2(output.trimmed().isEmpty(), output.constData());
 }
 
-QTEST_GUILESS_MAIN(DesktopMetadataTest)
+TAVRINO_TEST_GUILESS_MAIN(DesktopMetadataTest)
 #include "desktop_metadata_test.moc"

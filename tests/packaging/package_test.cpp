@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "skip.h"
+
 // Builds the .deb, unpacks it into a scratch root and starts the installed program on a virtual X server.
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +54,7 @@ void PackageTest::initTestCase()
 {
     for (const char* tool : {"dpkg-deb", "Xvfb", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
-            QSKIP(qPrintable(QString("%1 missing: install dpkg, xvfb and x11-utils").arg(tool)));
+            TAVRINO_SKIP_MISSING(qPrintable(QString("%1 missing: install dpkg, xvfb and x11-utils").arg(tool)));
     QVERIFY(dir_.isValid());
     QVERIFY(!run(TAVRINO_CPACK, {"--config", TAVRINO_BINARY_DIR "/CPackConfig.cmake", "-G", "DEB",
                                    "-B", dir_.filePath("out")}, 300000).isNull());
@@ -150,5 +152,5 @@ void PackageTest::installedProgramShowsItsWindow()
     QVERIFY(server.waitForFinished(10000));
 }
 
-QTEST_GUILESS_MAIN(PackageTest)
+TAVRINO_TEST_GUILESS_MAIN(PackageTest)
 #include "package_test.moc"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A click into the window while another window is active brings no unchecked interval into an exercise.
 #include "form_fixture.h"
+#include "skip.h"
 #include "x_input.h"
 
 #include <QLineEdit>
@@ -15,7 +16,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs a real X server");
+            TAVRINO_SKIP_MISSING("needs a real X server");
     }
 
     void aClickFromAnotherWindowChecksTheInterval()
@@ -49,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InactiveWindowTest)
+TAVRINO_TEST_MAIN(InactiveWindowTest)
 #include "inactive_window_test.moc"

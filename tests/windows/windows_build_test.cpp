@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "skip.h"
+
 // Cross-compiles the Windows resource script and sound output with MinGW and reads back what went in.
 #include <QFile>
 #include <QProcess>
@@ -164,7 +166,7 @@ private:
 void WindowsBuildTest::initTestCase()
 {
     if (QStandardPaths::findExecutable(windres).isEmpty() || QStandardPaths::findExecutable(compiler).isEmpty())
-        QSKIP("MinGW cross tools missing: install g++-mingw-w64-x86-64 and binutils-mingw-w64-x86-64");
+        TAVRINO_SKIP_MISSING("MinGW cross tools missing: install g++-mingw-w64-x86-64 and binutils-mingw-w64-x86-64");
     QVERIFY(dir_.isValid());
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -327,5 +329,5 @@ void WindowsBuildTest::soundOutputLinks()
     QVERIFY(readAll(dir_.filePath("Tavrino.exe")).startsWith("MZ"));
 }
 
-QTEST_GUILESS_MAIN(WindowsBuildTest)
+TAVRINO_TEST_GUILESS_MAIN(WindowsBuildTest)
 #include "windows_build_test.moc"
