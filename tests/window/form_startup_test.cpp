@@ -50,8 +50,8 @@ private slots:
         QVERIFY(!w.Command2->isEnabled() && !w.Command3->isEnabled() && !w.Command4->isEnabled());
         QVERIFY(!w.Timer1->isEnabled());
         QCOMPARE(w.Timer1->interval(), 0);
-        QCOMPARE(w.Text3->text(), readyText());
-        QCOMPARE(readyText().size(), 20);
+        // The comma and the stop are full-width, the quotation marks around 显示数字 plain ASCII.
+        QCOMPARE(w.Text3->text(), QString::fromUtf8("准备就绪\uFF0C单击\"显示数字\"按钮显示数字\u3002"));
         QCOMPARE(QApplication::focusWidget(), w.Combo3);
         for (int i = 0; i < GridSize; ++i) {
             for (const TextBox* box : {w.Text1[i], w.Text2[i]}) {
