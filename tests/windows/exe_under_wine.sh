@@ -39,7 +39,8 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 started=$(date +%s%N)
 WINEQT_QPA_PLATFORM=windows "$wine64" "$exe" >"$work/out" 2>&1 &
 app=$!
-wait_for 300 find_window || fail "no Tavrino window within 30 s: $(cat "$work/out")"
+window_seconds=${TAVRINO_WINE_WINDOW_SECONDS:-120}
+wait_for $((window_seconds * 10)) find_window || fail "no Tavrino window within $window_seconds s: $(cat "$work/out")"
 echo "window after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 caption=$(xdotool getwindowname "$window")

@@ -18,6 +18,8 @@ export WINEQT_QPA_FONTDIR='C:\windows\Fonts'
 # No menu entries or file associations on the host for what the tests install, and no sound device:
 # the host's ALSA library would print to the programs' stderr, which some tests insist is empty.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,winealsa.drv,winepulse.drv,wineoss.drv=d}
+# How long a test waits for a program's window under Wine: a busy two-core machine has needed two minutes.
+export TAVRINO_WINE_WINDOW_SECONDS=${TAVRINO_WINE_WINDOW_SECONDS:-120}
 # Bounds for a busy machine: a new prefix takes a minute or more there, a running server seconds.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 600 "$wine64" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed or hung for $WINEPREFIX"; exit 1; }
