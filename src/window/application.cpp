@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -126,9 +124,9 @@ void setUpApplication(QApplication& app)
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         QApplication::setStyle(new TrainerStyle(&app));
     // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest.
+    // The translation is built in, so it is there on every system, whatever its locale or its Qt.
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
         QApplication::installTranslator(translator);
     QFont font = app.font();
     font.setFamilies(installedFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
