@@ -123,8 +123,8 @@ void setUpApplication(QApplication& app)
     // Windows keeps its own look; elsewhere one style, so colours and sizes are the same on every desktop.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         QApplication::setStyle(new TrainerStyle(&app));
-    // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest.
-    // The translation is built in, so it is there on every system, whatever its locale or its Qt.
+    // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest, from the
+    // copy built into the program: every system has it, whatever its locale.
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
         QApplication::installTranslator(translator);
