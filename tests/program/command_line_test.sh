@@ -35,7 +35,7 @@ failed=0
 # Starts the trainer with the given arguments (an environment first, as env takes it) and grabs its window
 # into $work/$1.png once it shows, its geometry into $work/$1.place. Fails when no window comes up.
 grab() {
-    local name=$1 line= _
+    local name=$1 line='' _
     shift
     env "$@" >"$work/out" 2>&1 &
     app=$!
@@ -60,7 +60,8 @@ grab() {
     return $ok
 }
 
-trainer=($runner "$exe")
+trainer=("$exe")
+[ -z "$runner" ] || trainer=("$runner" "$exe")
 grab plain "${trainer[@]}" || { echo "FAIL: without arguments no window came up:"; cat "$work/out"; exit 1; }
 echo "without arguments: $(cat "$work/plain.place")"
 

@@ -6,7 +6,6 @@
 # Runs under tests/support/with_xvfb.sh. Usage: startup_environment_test.sh TRAINER
 set -u
 exe=$1
-here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
 for tool in xwininfo dbus-daemon dbus-send python3; do
@@ -71,7 +70,10 @@ session_bus() {
     launcher_pid=$(pgrep -f -n "^$launcher")
     a11y_pid=$(pgrep -P "$launcher_pid" dbus-daemon)
     helpers+=("$launcher_pid")
-    [ -n "$a11y_address" ] && [ -n "$a11y_pid" ] || { echo "the accessibility bus did not start"; exit 1; }
+    if [ -z "$a11y_address" ] || [ -z "$a11y_pid" ]; then
+        echo "the accessibility bus did not start"
+        exit 1
+    fi
 }
 
 freeze() {
@@ -143,7 +145,6 @@ sys.exit(1)
 PY
 }
 
-session=session
 silent_socket "$work/silent"
 start DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent"
 check "session bus: a socket that never answers" 658x512 "the session bus does not answer"
