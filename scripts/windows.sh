@@ -25,7 +25,7 @@ jobs=$(nproc)
 . "$root/scripts/packages.sh"
 install_missing cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev \
     qt6-base-dev-tools dpkg-dev wine wine64 icoutils nsis zip xvfb xauth xdotool x11-utils imagemagick \
-    fonts-wqy-microhei fonts-dejavu-core python3
+    fonts-wqy-microhei fonts-dejavu-core python3 qt6-translations-l10n
 
 # --- Qt for Windows, built once ------------------------------------------------------------------
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/+.*//')

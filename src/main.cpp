@@ -2,15 +2,19 @@
 #include "application.h"
 #include "qt_clock.h"
 #include "random_source.h"
+#include "startup_environment.h"
 #include "system_output.h"
 #include "trainer.h"
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
+int main(int, char* argv[])
 {
     tavrino::holdStartupMessages();
-    QApplication app(argc, argv);
+    tavrino::settleStartupEnvironment();
+    // The program takes no command line: Qt is handed its name alone, so none of Qt's options reach the window.
+    int toolkitArguments = 1;
+    QApplication app(toolkitArguments, argv);
     tavrino::setUpApplication(app);
 
     const auto output = tavrino::makeSystemOutput();

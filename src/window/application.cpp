@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -125,10 +123,10 @@ void setUpApplication(QApplication& app)
     // Windows keeps its own look; elsewhere one style, so colours and sizes are the same on every desktop.
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         QApplication::setStyle(new TrainerStyle(&app));
-    // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest.
+    // Qt's own texts (the edit menu of a text box, the message box's button) in Chinese like the rest, from the
+    // copy built into the program: every system has it, whatever its locale.
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
         QApplication::installTranslator(translator);
     QFont font = app.font();
     font.setFamilies(installedFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
