@@ -42,9 +42,10 @@ void TextBox::applyColors()
     QPalette p = palette();
     const QColor back = defaultBack_ ? system.color(QPalette::Base) : resolveColor(backColor_, system);
     QColor fore = defaultFore_ ? system.color(QPalette::Text) : resolveColor(foreColor_, system);
-    // A theme's text colour may not read on the box's background; a text colour the exercise gives stays as given.
+    // A theme's text colour may not read on the box's background, as a dark theme's light text on a white box;
+    // it is then made as dark or light as ordinary text. A text colour the exercise gives stays as given.
     if (defaultFore_ || isSystemColor(foreColor_))
-        fore = readableOn(fore, back);
+        fore = contrastingOn(fore, back, OrdinaryTextContrast);
     selectionShown_ = hasFocus();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, back);

@@ -470,8 +470,9 @@ private slots:
         h.box->setForeColor(value);
         QCOMPARE(h.other->backColor(), value);
         QCOMPARE(h.box->foreColor(), value);
-        // A system text colour is made readable on the box's own background; a given one stays exact.
-        const QColor text = systemRole ? readableOn(colour, h.box->palette().color(QPalette::Base)) : colour;
+        // A system text colour is made to read as ordinary text on the box's own background; a given one stays exact.
+        const QColor text =
+            systemRole ? contrastingOn(colour, h.box->palette().color(QPalette::Base), OrdinaryTextContrast) : colour;
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
             QCOMPARE(h.other->palette().color(group, QPalette::Base), colour);
             QCOMPARE(h.box->palette().color(group, QPalette::Text), text);
