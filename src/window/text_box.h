@@ -47,7 +47,8 @@ protected:
 
 private:
     void applyColors();
-    // Starts the locked box's own caret afresh, shown, where Qt's line edit would show its caret; stops it elsewhere.
+    // Starts the locked box's own caret afresh, shown, where Qt's line edit would show its caret; stops it
+    // elsewhere, and Qt's own caret too in a box without the focus.
     void restartCaret();
     QRectF caretRect() const;
 
