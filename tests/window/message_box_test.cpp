@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace tavrino;
 
@@ -16,7 +17,8 @@ namespace {
 // The window manager's title bar above the box, as the X server shows it.
 QImage titleBar(const QWidget& box)
 {
-    const QRect frame = box.frameGeometry();
+    // The window's own: it asks for the frame's extents afresh once the window manager has reparented it.
+    const QRect frame = box.windowHandle()->frameGeometry();
     const QRect bar(frame.topLeft(), QPoint(frame.right(), box.geometry().top() - 1));
     return box.screen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage();
 }
@@ -111,7 +113,7 @@ private slots:
             box->show();
             QVERIFY(QTest::qWaitForWindowExposed(box.get()));
             // The window manager has framed the box once the frame reaches above it.
-            QTRY_VERIFY_WITH_TIMEOUT(box->frameGeometry().top() < box->geometry().top(), 10'000);
+            QTRY_VERIFY_WITH_TIMEOUT(box->windowHandle()->frameGeometry().top() < box->geometry().top(), 10'000);
             ink[shown != text] = captionInk(*box);
             QVERIFY2(!ink[shown != text].isNull(), "the caption inks nothing");
         }
