@@ -60,6 +60,15 @@ class TrainerStyle : public QProxyStyle {
 public:
     explicit TrainerStyle(QObject* parent) : QProxyStyle(QStringLiteral("Fusion")) { setParent(parent); }
 
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        // A message box's one button stands under its centred text.
+        if (hint == SH_MessageBox_CenterButtons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget) const override
     {

@@ -26,6 +26,10 @@ inline constexpr bool isSystemColor(ColorValue value) { return value >= 0x800000
 // The least contrast at which text still reads against its background (WCAG 2, normal text).
 inline constexpr double ReadableContrast = 4.5;
 
+// The contrast of a desktop's ordinary text on its own background, which a text box's text made readable
+// reaches too, so it never looks greyed out (WCAG 2, enhanced).
+inline constexpr double OrdinaryTextContrast = 7.0;
+
 // The least contrast at which a control's outline or focus mark stands out from what surrounds it
 // (WCAG 2, non-text).
 inline constexpr double VisibleContrast = 3.0;

@@ -78,9 +78,6 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
     const QFont font = gridFont();
     Text1 = makeGrid(QStringLiteral("Text1"), Frame1, DisplayRowTop, font);
     Text2 = makeGrid(QStringLiteral("Text2"), Frame2, AnswerRowTop, font);
-    // Answers are digits: their keys never wait in an input method, so a click cannot overtake them.
-    for (TextBox* box : Text2)
-        box->setInputMethodEnabled(false);
     buildSettings();
 
     Command1 = makeButton(1, QStringLiteral("显示数字"));
@@ -159,6 +156,9 @@ std::array<TextBox*, GridSize> Form1::makeGrid(
         box->setGeometry(QRect(QPoint(GridColumnLeft[column], rowTops[row]), BoxSize));
         box->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         box->setFont(font);
+        // Both grids hold digits: their keys never wait in an input method, so a click cannot overtake them,
+        // and each key-down reaches the box and its cue, with no candidate window over a box.
+        box->setInputMethodEnabled(false);
         box->setAccessibleName(QStringLiteral("%1 第%2行第%3列").arg(frame->title()).arg(row + 1).arg(column + 1));
         grid[i] = box;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_box.h"
 
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,17 @@ MessageBox::Answerer& answerer()
 {
     static MessageBox::Answerer instance;
     return instance;
+}
+
+// As wide as a window manager's title bar needs to show the caption whole: the caption in bold beside the
+// window's icon and three buttons, each about a line and a half wide. Qt leaves room for 50 pixels of those,
+// and openbox then shows no more of "Tavrino" than "…".
+int captionRoom(const QWidget& box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
 }
 
 // Its text centred between the box's edges: the message box keeps an indent on the left for an icon it lacks.
@@ -51,6 +63,15 @@ std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const QString& t
     ok->setText(QStringLiteral("确定"));
     ok->setIcon(QIcon());
     box->setAccessibleName(QStringLiteral("Tavrino"));
+    // The box is laid out afresh whenever it shows: the text's column of its grid holds the room, and the
+    // text itself still widens it.
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    const int index = grid ? grid->indexOf(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) : -1;
+    if (index >= 0) {
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        grid->setColumnMinimumWidth(column, captionRoom(*box));
+    }
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include "key_codes.h"
 
 #include <QApplication>
+#include <QDragLeaveEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -41,15 +42,18 @@ void TextBox::applyColors()
     QPalette p = palette();
     const QColor back = defaultBack_ ? system.color(QPalette::Base) : resolveColor(backColor_, system);
     QColor fore = defaultFore_ ? system.color(QPalette::Text) : resolveColor(foreColor_, system);
-    // A theme's text colour may not read on the box's background; a text colour the exercise gives stays as given.
+    // A theme's text colour may not read on the box's background, as a dark theme's light text on a white box;
+    // it is then made as dark or light as ordinary text. A text colour the exercise gives stays as given.
     if (defaultFore_ || isSystemColor(foreColor_))
-        fore = readableOn(fore, back);
+        fore = contrastingOn(fore, back, OrdinaryTextContrast);
     selectionShown_ = hasFocus();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, back);
         p.setColor(group, QPalette::Text, fore);
-        // The selection kept while the focus is elsewhere is not shown, as an edit control hides it.
-        p.setColor(group, QPalette::Highlight, selectionShown_ ? system.color(group, QPalette::Highlight) : back);
+        // The selection kept while the focus is elsewhere is not shown, as an edit control hides it: a clear
+        // highlight leaves the frame's shading beneath it, and its text is drawn as the rest.
+        const QColor highlight = system.color(group, QPalette::Highlight);
+        p.setColor(group, QPalette::Highlight, selectionShown_ ? highlight : QColor(Qt::transparent));
         p.setColor(group, QPalette::HighlightedText, selectionShown_ ? system.color(group, QPalette::HighlightedText) : fore);
     }
     applying_ = true;
@@ -129,6 +133,11 @@ void TextBox::focusOutEvent(QFocusEvent* event)
 
 void TextBox::restartCaret()
 {
+    // Qt's line edit turns its caret on with every selection, the focus or not; its drag's end turns it off.
+    if (!hasFocus()) {
+        QDragLeaveEvent leave;
+        LineEdit::dragLeaveEvent(&leave);
+    }
     bool shown = isReadOnly() && hasFocus();
     if (shown && hasSelectedText()) {
         QStyleOptionFrame option;

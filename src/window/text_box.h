@@ -12,8 +12,8 @@ namespace tavrino {
 // A single-line text box. Setting its text from code raises changed() before the setter returns.
 // A read-only (locked) box refuses the user's edits but still takes the focus, shows a blinking caret,
 // raises keyPressed() and takes text from code.
-// A box keeps its selection while the focus is elsewhere, without showing it; when the focus comes back from
-// code the box is as it was, a click puts the caret where it lands and Tab selects the whole text.
+// A box keeps its selection while the focus is elsewhere, showing neither it nor a caret; when the focus comes
+// back from code the box is as it was, a click puts the caret where it lands and Tab selects the whole text.
 class TextBox : public LineEdit {
     Q_OBJECT
 
@@ -47,7 +47,8 @@ protected:
 
 private:
     void applyColors();
-    // Starts the locked box's own caret afresh, shown, where Qt's line edit would show its caret; stops it elsewhere.
+    // Starts the locked box's own caret afresh, shown, where Qt's line edit would show its caret; stops it
+    // elsewhere, and Qt's own caret too in a box without the focus.
     void restartCaret();
     QRectF caretRect() const;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typing through a real input method framework into the real window on a real X server: the status line
-// keeps its input method, the answer grid and the interval take their keys straight, and keys typed fast
+// keeps its input method, both grids and the interval take their keys straight, and keys typed fast
 // reach their boxes before a click right behind them acts, with sound on as well.
 #include "form_fixture.h"
 #include "x_input.h"
@@ -179,6 +179,27 @@ private slots:
             QCOMPARE(f.form->Text2[0]->text(), QStringLiteral("ni"));
             QCOMPARE(QApplication::focusWidget(), f.form->Text2[1]);
         }
+    }
+
+    // The display grid never takes text, yet its keys move the focus and sound: each key reaches a display
+    // box as a key-down and plays its cue, none is held as pinyin.
+    void displayBoxesTakeKeysStraight()
+    {
+        FormFixture f(false);
+        QVERIFY(openWindow(*f.form));
+        waitUntilTheInputMethodServes(*f.form);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.form->soundOn());
+        // One Tab from 数字位数, where the focus starts, as a user reaches the display grid.
+        f.form->Combo3->setFocus(Qt::OtherFocusReason);
+        QVERIFY(typeKeys({QStringLiteral("Tab")}));
+        QTRY_COMPARE(QApplication::focusWidget(), f.form->Text1[17]);
+        f.output.played.clear();
+        QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("space")}));
+        QTRY_COMPARE(f.output.played, std::vector<int>(3, CueKeyPress));
+        QCOMPARE(QApplication::focusWidget(), f.form->Text1[17]);
+        QCOMPARE(f.form->Text1[17]->text(), QString());
     }
 
     // An interval typed fast and 显示数字 clicked at once: the click finds the whole interval.

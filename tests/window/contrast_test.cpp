@@ -11,7 +11,9 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 using namespace tavrino;
 using namespace tavrino::test;
@@ -68,10 +70,16 @@ struct PaletteGuard {
     ~PaletteGuard() { QApplication::setPalette(saved); }
 };
 
+std::array<const Frame*, 7> framesOf(const Form1& form)
+{
+    return {form.Frame1, form.Frame2, form.Frame3, form.Frame4, form.Frame5, form.Frame6, form.Frame7};
+}
+
 struct Pair {
     QString what;
     QColor text;
     QColor background;
+    double least;
 };
 
 bool isGiven(const QColor& c)
@@ -80,20 +88,21 @@ bool isGiven(const QColor& c)
 }
 
 // Every text beside its background that the window sets itself: grid boxes, the status line, frame captions.
+// The boxes' text reads as ordinary text, never greyed out; a caption in the title bar's colour reads.
 QList<Pair> pairsOf(const Form1& form)
 {
     QList<Pair> pairs;
     auto box = [&pairs](const QString& what, const TextBox* b) {
         pairs.push_back({what, b->palette().color(QPalette::Active, QPalette::Text),
-            b->palette().color(QPalette::Active, QPalette::Base)});
+            b->palette().color(QPalette::Active, QPalette::Base), OrdinaryTextContrast});
     };
     for (int i = 0; i < GridSize; ++i) {
         box(QStringLiteral("display box %1").arg(i), form.Text1[i]);
         box(QStringLiteral("answer box %1").arg(i), form.Text2[i]);
     }
     box(QStringLiteral("status line"), form.Text3);
-    for (const Frame* frame : {form.Frame1, form.Frame2, form.Frame3, form.Frame4, form.Frame5, form.Frame6, form.Frame7})
-        pairs.push_back({frame->title(), frame->captionColor(), frame->palette().color(QPalette::Window)});
+    for (const Frame* frame : framesOf(form))
+        pairs.push_back({frame->title(), frame->captionColor(), frame->palette().color(QPalette::Window), ReadableContrast});
     return pairs;
 }
 
@@ -117,10 +126,11 @@ struct Edge {
     double contrast = 1;
 };
 
-// The weakest of the four sides, each looked at across its middle.
-Edge weakestEdge(const QImage& shot, QRect r)
+// The weakest of the four sides, each looked at across its middle; the top one where `topX` says, as a
+// frame's caption covers the middle of its top.
+Edge weakestEdge(const QImage& shot, QRect r, std::optional<int> topX = {})
 {
-    const std::pair<QPoint, QPoint> sides[] = {{{r.center().x(), r.top()}, {0, 1}},
+    const std::pair<QPoint, QPoint> sides[] = {{{topX.value_or(r.center().x()), r.top()}, {0, 1}},
         {{r.center().x(), r.bottom()}, {0, -1}}, {{r.left(), r.center().y()}, {1, 0}},
         {{r.right(), r.center().y()}, {-1, 0}}};
     Edge weakest{{}, {}, 22};
@@ -135,6 +145,12 @@ Edge weakestEdge(const QImage& shot, QRect r)
             weakest = side;
     }
     return weakest;
+}
+
+// Where a frame draws its outline, in the window: its rectangle from the line through its caption down.
+QRect outlined(const Frame* frame)
+{
+    return frame->geometry().adjusted(0, QFontMetrics(frame->font()).height() / 2, 0, 0);
 }
 
 // The mark inside a check box's indicator against the indicator's own fill, which its lower left corner shows.
@@ -263,7 +279,7 @@ private slots:
                 if (isGiven(pair.text) && isGiven(pair.background))
                     continue;
                 const double ratio = tavrino::contrastRatio(pair.text, pair.background);
-                QVERIFY2(ratio >= ReadableContrast,
+                QVERIFY2(ratio >= pair.least,
                     qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
                                    .arg(where, pair.text.name(), pair.background.name())
                                    .arg(ratio, 0, 'f', 2)));
@@ -316,6 +332,68 @@ private slots:
         if (const auto* box = qobject_cast<const QCheckBox*>(shown); box && box->isChecked()) {
             const double tick = tickContrast(shot, outlined(shown));
             QVERIFY2(tick >= VisibleContrast, qPrintable(QStringLiteral("the tick stands %1:1").arg(tick, 0, 'f', 2)));
+        }
+    }
+
+    void frameOutlinesStandOut_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        addPaletteRows([](const char* name, const QPalette& palette) { QTest::newRow(name) << palette; });
+    }
+    void frameOutlinesStandOut()
+    {
+        QFETCH(QPalette, palette);
+        const PaletteGuard restore;
+        QApplication::setPalette(palette);
+        FormFixture f;
+        const QImage shot = shotOf(*f.form);
+        for (const Frame* frame : framesOf(*f.form)) {
+            const QRect r = outlined(frame);
+            const Edge edge = weakestEdge(shot, r, r.right() - 4);
+            QVERIFY2(edge.contrast >= VisibleContrast, qPrintable(frame->title() + QStringLiteral(": ") + described(edge)));
+        }
+    }
+
+    // At every scale the outer line of a frame runs along the last device pixels of all its sides.
+    void frameOutlinesAreWhole_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("96 DPI") << 1.0;
+        QTest::newRow("120 DPI") << 1.25;
+        QTest::newRow("144 DPI, scale factor 1.5") << 1.5;
+        QTest::newRow("192 DPI, scale factor 2") << 2.0;
+    }
+    void frameOutlinesAreWhole()
+    {
+        QFETCH(qreal, scale);
+        FormFixture f;
+        QImage shot((QSizeF(f.form->size()) * scale).toSize(), QImage::Format_RGB32);
+        shot.setDevicePixelRatio(scale);
+        f.form->render(&shot);
+        // The first and last device pixels of the logical span [from, to), as Qt rounds a filled rectangle's edges.
+        const auto first = [scale](int from) { return int(std::floor(from * scale + 0.5)); };
+        const auto last = [scale](int to) { return int(std::floor(to * scale + 0.5)) - 1; };
+        for (const Frame* frame : framesOf(*f.form)) {
+            const QRect r = outlined(frame);
+            const int left = first(r.left()), right = last(r.right() + 1);
+            const int top = first(r.top()), bottom = last(r.bottom() + 1);
+            struct Side {
+                const char* name;
+                QPoint from, to, outwards;
+            };
+            // Short of the corners, where the etched lines cross, and of the caption on the top.
+            const Side sides[] = {{"left", {left, top + 2}, {left, bottom - 2}, {-1, 0}},
+                {"right", {right, top + 2}, {right, bottom - 2}, {1, 0}},
+                {"bottom", {left + 2, bottom}, {right - 2, bottom}, {0, 1}},
+                {"top", {first(r.right() - 8), top}, {right - 2, top}, {0, -1}}};
+            for (const Side& side : sides) {
+                const QPoint step = side.outwards.x() ? QPoint(0, 1) : QPoint(1, 0);
+                for (QPoint p = side.from; p.x() <= side.to.x() && p.y() <= side.to.y(); p += step) {
+                    QVERIFY2(shot.pixel(p) != shot.pixel(p + side.outwards),
+                        qPrintable(QStringLiteral("%1: the %2 side has a gap at %3, %4")
+                                       .arg(frame->title(), side.name).arg(p.x()).arg(p.y())));
+                }
+            }
         }
     }
 

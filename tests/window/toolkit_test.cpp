@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "form_fixture.h"
 #include "user_input.h"
 
 #include "colors.h"
@@ -85,6 +86,26 @@ struct FlashTime {
     explicit FlashTime(int milliseconds) { QGuiApplication::styleHints()->setCursorFlashTime(milliseconds); }
     ~FlashTime() { QGuiApplication::styleHints()->setCursorFlashTime(before); }
 };
+
+// The box's pixels as a box of the same text, font, frame and colours draws them that never had the focus:
+// no caret and no selection.
+QImage unfocusedLook(const TextBox* box)
+{
+    TextBox twin(box->parentWidget());
+    twin.setFocusPolicy(Qt::NoFocus);
+    twin.setGeometry(box->geometry());
+    twin.setFrame(box->hasFrame());
+    twin.setFont(box->font());
+    twin.setAlignment(box->alignment());
+    twin.setPalette(box->palette());
+    twin.setReadOnly(box->isReadOnly());
+    twin.setText(box->text());
+    twin.setCursorPosition(0);
+    twin.show();
+    return twin.grab().toImage();
+}
+
+enum class Phase { Display, Answer, Verdict, Status };
 
 enum class Edit { Typing, Paste, Backspace, FromCode, ListPick };
 enum class Back { FromCode, Tab, Click };
@@ -276,6 +297,90 @@ private slots:
         QCOMPARE(h.other->cursorPosition(), caret);
     }
 
+    // However the focus moved on, the boxes it left show their text and nothing else, while the box that has it
+    // blinks its caret.
+    void onlyTheFocusedBoxShowsACaret_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::newRow("display: Right, Right over the shown numbers") << Phase::Display;
+        QTest::newRow("answer grid: 11, 11, then Left, Left, Right, Right") << Phase::Answer;
+        QTest::newRow("verdict: Right, Right over the locked answers") << Phase::Verdict;
+        QTest::newRow("状态: its text selected with the keyboard, then Tab") << Phase::Status;
+    }
+    void onlyTheFocusedBoxShowsACaret()
+    {
+        QFETCH(Phase, phase);
+        const FlashTime blinking(400);
+        FormFixture f;
+        f.setSound(false);
+        f.settings(5, 2);
+        f.random.values = {0.15f, 0.15f, 0.25f, 0.25f, 0.35f, 0.35f, 0.45f, 0.45f, 0.55f, 0.55f};
+        auto& display = f.form->Text1;
+        auto& answers = f.form->Text2;
+        switch (phase) {
+        case Phase::Display:
+            f.clickShow();
+            for (int step = 0; step <= 5; ++step)
+                f.tick();
+            QCOMPARE(display[4]->text(), QStringLiteral("55"));
+            QTest::mouseClick(display[0], Qt::LeftButton);
+            QCOMPARE(focused(), display[0]);
+            selectAll();
+            pressKey(Qt::Key_Right);
+            pressKey(Qt::Key_Right);
+            QCOMPARE(focused(), display[2]);
+            break;
+        case Phase::Answer:
+            f.runDisplay();
+            typeText(QStringLiteral("1111"));
+            for (Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right})
+                pressKey(key);
+            QCOMPARE(focused(), answers[2]);
+            QCOMPARE(answers[0]->selectedText(), QStringLiteral("11"));
+            break;
+        case Phase::Verdict:
+            f.runDisplay();
+            typeText(QStringLiteral("1122"));
+            QTest::mouseClick(f.form->Command3, Qt::LeftButton);
+            QTest::mouseClick(answers[0], Qt::LeftButton);
+            QCOMPARE(focused(), answers[0]);
+            pressKey(Qt::Key_Right);
+            pressKey(Qt::Key_Right);
+            QCOMPARE(focused(), answers[2]);
+            QCOMPARE(answers[1]->selectedText(), QStringLiteral("22"));
+            break;
+        case Phase::Status:
+            QTest::mouseClick(f.form->Text3, Qt::LeftButton);
+            pressKey(Qt::Key_Home);
+            pressKey(Qt::Key_End, Qt::ShiftModifier);
+            QCOMPARE(f.form->Text3->selectedText(), f.form->Text3->text());
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(focused(), answers[0]);
+            QCOMPARE(f.form->Text3->selectedText(), f.form->Text3->text());
+            break;
+        }
+        std::vector<TextBox*> boxes{f.form->Text3};
+        boxes.insert(boxes.end(), display.begin(), display.end());
+        boxes.insert(boxes.end(), answers.begin(), answers.end());
+        for (TextBox* box : boxes) {
+            if (box != focused())
+                QVERIFY2(box->grab().toImage() == unfocusedLook(box), qPrintable(box->objectName()));
+        }
+        auto* box = qobject_cast<TextBox*>(focused());
+        QVERIFY(box);
+        const QImage now = inside(box);
+        QTRY_VERIFY_WITH_TIMEOUT(inside(box) != now, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(inside(box) == now, 5000);
+        if (phase != Phase::Answer)
+            return;
+        // Unseen, the selections are still there for the automatic move to find: 33 replaces box 1's 11.
+        pressKey(Qt::Key_Left);
+        pressKey(Qt::Key_Left);
+        typeText(QStringLiteral("2233"));
+        QCOMPARE(answers[0]->text(), QStringLiteral("22"));
+        QCOMPARE(answers[1]->text(), QStringLiteral("33"));
+    }
+
     void setTextRaisesChangeBeforeReturning()
     {
         Host h;
@@ -365,8 +470,9 @@ private slots:
         h.box->setForeColor(value);
         QCOMPARE(h.other->backColor(), value);
         QCOMPARE(h.box->foreColor(), value);
-        // A system text colour is made readable on the box's own background; a given one stays exact.
-        const QColor text = systemRole ? readableOn(colour, h.box->palette().color(QPalette::Base)) : colour;
+        // A system text colour is made to read as ordinary text on the box's own background; a given one stays exact.
+        const QColor text =
+            systemRole ? contrastingOn(colour, h.box->palette().color(QPalette::Base), OrdinaryTextContrast) : colour;
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
             QCOMPARE(h.other->palette().color(group, QPalette::Base), colour);
             QCOMPARE(h.box->palette().color(group, QPalette::Text), text);
