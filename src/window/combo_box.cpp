@@ -36,7 +36,13 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
     // The text is the user's own: no completion, and Enter adds nothing to the list.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(edit, &LineEdit::edited, this, &ComboBox::changed);
+    connect(edit, &LineEdit::edited, this, [this] {
+        // Asked first: a message raised by the change takes the focus for a while.
+        const bool focused = hasFocus();
+        emit changed();
+        if (!focused)
+            emit editedUnfocused();
+    });
 }
 
 void ComboBox::setInputMethodEnabled(bool enabled)

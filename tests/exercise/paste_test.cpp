@@ -120,7 +120,9 @@ private slots:
         const QString oneAndLimit = "1" + limit.left(limit.size() - 1);
         const QStringList none;
         QTest::newRow("digits pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'7') << limit << none;
-        QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << oneAndLimit << none;
+        // Dropped without the focus, the text is checked as it lands: far above 10, each drop leaves "1".
+        QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << "17"
+                                               << QStringList(2, QStringLiteral("时间限制为0.1-10秒之间！"));
         QTest::newRow("digits committed into 间隔秒数") << Input::Interval << How::Commit << QChar(u'7') << oneAndLimit << none;
         QTest::newRow("letters pasted into 间隔秒数, twice") << Input::Interval << How::Paste << QChar(u'x') << "7"
                                                  << QStringList{QStringLiteral("请输入数字"), QStringLiteral("请输入数字")};
