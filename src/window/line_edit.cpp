@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_edit.h"
+#include "line_edit_accessible.h"
+#include "text_cut.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -16,17 +19,6 @@
 namespace tavrino {
 
 namespace {
-
-// The start of `text` that fits into `room` characters, never ending in half of a surrogate pair.
-QString fitting(const QString& text, int room)
-{
-    if (text.size() <= room)
-        return text;
-    qsizetype keep = std::max(room, 0);
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep);
-}
 
 bool hasSurrogate(const QString& text)
 {
@@ -45,9 +37,37 @@ bool isPaste(const QKeyEvent& event)
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    [[maybe_unused]] static const bool faceInstalled = [] {
+        QAccessible::installFactory(&LineEditAccessible::create);
+        return true;
+    }();
     setMaxLength(MaxLength);
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
+}
+
+void LineEdit::editFromAssistant(int start, int end, const QString& text)
+{
+    if (!takesEdits())
+        return;
+    const int size = int(this->text().size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    setSelection(start, end - start);
+    insert(cutText(text, room()));
+}
+
+QRect LineEdit::characterRect(int offset) const
+{
+    const QString all = text();
+    offset = std::clamp(offset, 0, int(all.size()));
+    const int length = offset < all.size() && all.at(offset).isHighSurrogate() ? 2 : 1;
+    // The caret stands 5 pixels in from the left of the rectangle Qt's line edit gives for it.
+    const QRect caret = cursorRect();
+    const QFontMetrics metrics(font());
+    const int x = caret.x() + 5 + metrics.horizontalAdvance(all.left(offset))
+        - metrics.horizontalAdvance(all.left(cursorPosition()));
+    return {x, caret.y(), metrics.horizontalAdvance(all.mid(offset, length)), caret.height()};
 }
 
 void LineEdit::setInputMethodEnabled(bool enabled)
@@ -109,7 +129,7 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event)
     const int commitRoom = room() + event->replacementLength();
     if (event->commitString().size() > commitRoom) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());
-        cut.setCommitString(fitting(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
+        cut.setCommitString(cutText(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&cut);
         event->setAccepted(cut.isAccepted());
     } else {
@@ -129,7 +149,7 @@ void LineEdit::keyPressEvent(QKeyEvent* event)
     // A character outside the basic plane typed into the last free place would come in half.
     const QString typed = event->text();
     if (!isReadOnly() && typed.size() > room() && hasSurrogate(typed)) {
-        insert(fitting(typed, room()));
+        insert(cutText(typed, room()));
         event->accept();
         return;
     }
@@ -141,7 +161,7 @@ void LineEdit::pasteFrom(QClipboard::Mode mode)
     if (isReadOnly())
         return;
     // What does not fit is never handed to the text, so a pasted megabyte is never laid out only to be cut.
-    insert(fitting(QGuiApplication::clipboard()->text(mode), room()));
+    insert(cutText(QGuiApplication::clipboard()->text(mode), room()));
 }
 
 void LineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -190,7 +210,7 @@ void LineEdit::dropEvent(QDropEvent* event)
     QDragLeaveEvent leave;
     QLineEdit::dragLeaveEvent(&leave);
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    insert(fitting(dropped, roomLeft));
+    insert(cutText(dropped, roomLeft));
     event->acceptProposedAction();
 }
 

@@ -13,6 +13,8 @@ namespace tavrino {
 //   method is reported only once the input method's event has returned to the event loop: an input method
 //   may send its commit again when the focus moves or a dialog opens while that commit is being delivered.
 // - Without its input method (setInputMethodEnabled(false)) it takes every key straight from the keyboard.
+// - An assistive tool edits it through LineEditAccessible: a locked (read-only) or disabled box refuses,
+//   an open one takes the edit as it takes a paste.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -28,6 +30,13 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Reports at once what an input method's edit left to report.
     void reportPending();
+
+    // Whether the user's edits reach the text: neither locked nor disabled.
+    bool takesEdits() const { return !isReadOnly() && isEnabled(); }
+    // Replaces the units from start to end by text, as a paste at that place does, unless the box is locked.
+    void editFromAssistant(int start, int end, const QString& text);
+    // Where the character at offset is drawn, in the box's coordinates.
+    QRect characterRect(int offset) const;
 
 signals:
     void changed();
