@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -23,6 +24,25 @@ namespace {
 bool hasSurrogate(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// The part in which after differs from before: its start, the units before held there, and what after holds.
+struct Difference {
+    qsizetype start = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+};
+
+Difference difference(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {head, before.size() - head - tail, after.size() - head - tail};
 }
 
 bool isPaste(const QKeyEvent& event)
@@ -42,8 +62,53 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
         return true;
     }();
     setMaxLength(MaxLength);
+    // The history's count comes first: a handler may set the text again.
+    connect(this, &QLineEdit::textEdited, this, &LineEdit::noteEdit);
+    connect(this, &QLineEdit::textChanged, this, &LineEdit::noteChange);
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
+}
+
+void LineEdit::noteEdit()
+{
+    const QString now = text();
+    const Difference step = difference(lastText_, now);
+    historyUnits_ += step.removed + step.inserted;
+    stepBefore_ = std::exchange(lastText_, now);
+    if (historyUnits_ > HistoryBound && !std::exchange(trimQueued_, true))
+        QMetaObject::invokeMethod(this, &LineEdit::trimHistory, Qt::QueuedConnection);
+}
+
+void LineEdit::noteChange()
+{
+    // A text from code starts Qt's history afresh; an edit was counted as it came.
+    if (text() == lastText_)
+        return;
+    lastText_ = text();
+    historyUnits_ = 0;
+}
+
+void LineEdit::trimHistory()
+{
+    trimQueued_ = false;
+    // Starting afresh would end what the input method is composing; the next edit comes back here.
+    if (historyUnits_ <= HistoryBound || preediting_)
+        return;
+    const QString now = text();
+    const Difference step = difference(stepBefore_, now);
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = selectionLength();
+    // The box ends as it was, so nobody is told of a change.
+    const QSignalBlocker blocker(this);
+    setText(stepBefore_);
+    setSelection(int(step.start), int(step.removed));
+    insert(now.mid(step.start, step.inserted));
+    if (length > 0)
+        cursor == start ? setSelection(start + length, -length) : setSelection(start, length);
+    else
+        setCursorPosition(cursor);
+    historyUnits_ = step.removed + step.inserted;
 }
 
 void LineEdit::editFromAssistant(int start, int end, const QString& text)
@@ -124,6 +189,7 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
+    preediting_ = !event->preeditString().isEmpty();
     const bool outer = !std::exchange(inInputMethod_, true);
     // Qt cuts a commit that does not fit wherever the limit falls, through a surrogate pair too.
     const int commitRoom = room() + event->replacementLength();

@@ -15,6 +15,9 @@ namespace tavrino {
 // - Without its input method (setInputMethodEnabled(false)) it takes every key straight from the keyboard.
 // - An assistive tool edits it through LineEditAccessible: a locked (read-only) or disabled box refuses,
 //   an open one takes the edit as it takes a paste.
+// - Its undo history stays within a few of its longest texts however often the text is replaced: Qt's
+//   keeps every unit that was ever removed, so once it holds too many it is started afresh with the last
+//   step alone, which Ctrl+Z still undoes.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -53,7 +56,13 @@ protected:
 private:
     enum Pending : unsigned { None = 0, Changed = 1, Edited = 2 };
 
+    // Units Qt's undo history may hold removed or inserted: two replacements of a full box.
+    static constexpr qsizetype HistoryBound = 2 * qsizetype(MaxLength);
+
     void report(Pending signal);
+    void noteEdit();
+    void noteChange();
+    void trimHistory();
     // How many characters an insertion can bring in place of the selection.
     int room() const;
     void pasteFrom(QClipboard::Mode mode);
@@ -61,6 +70,13 @@ private:
     bool inInputMethod_ = false;
     bool inputMethodEnabled_ = true;
     unsigned pending_ = None;
+    // The text as last seen, and the text before the user's last edit.
+    QString lastText_;
+    QString stepBefore_;
+    // Units removed and inserted since Qt's undo history last started afresh.
+    qsizetype historyUnits_ = 0;
+    bool trimQueued_ = false;
+    bool preediting_ = false;
 };
 
 } // namespace tavrino

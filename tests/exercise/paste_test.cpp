@@ -197,6 +197,43 @@ private slots:
         QVERIFY(std::none_of(held.cbegin(), held.cend(), [](QChar c) { return c.isSurrogate(); }));
     }
 
+    // However often a full text is replaced, the undo history keeps the last steps only; the last one still
+    // undoes and redoes.
+    void undoKeepsTheLastStepsOfFullReplacements_data()
+    {
+        QTest::addColumn<Input>("input");
+        QTest::newRow("the status line") << Input::Status;
+        QTest::newRow("间隔秒数") << Input::Interval;
+    }
+    void undoKeepsTheLastStepsOfFullReplacements()
+    {
+        QFETCH(Input, input);
+        FormFixture f;
+        f.setSound(false);
+        QLineEdit* box = boxOf(*f.form, input);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("5"));
+        QString last;
+        for (QChar digit : QStringLiteral("12345678")) {
+            last = QString(LineEdit::MaxLength, digit);
+            box->selectAll();
+            QVERIFY(bring(How::Paste, box, last));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box->text(), last);
+        const QString before(LineEdit::MaxLength, u'7');
+        QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(box->text(), before);
+        QTest::keySequence(box, QKeySequence::Redo);
+        QCOMPARE(box->text(), last);
+        // Undoing further stops within the last few replacements, long before the "5" typed first.
+        for (int i = 0; i < 8; ++i)
+            QTest::keySequence(box, QKeySequence::Undo);
+        QVERIFY(box->text().size() == LineEdit::MaxLength);
+        QVERIFY(f.messages.isEmpty());
+    }
+
     void lockedBoxesTakeNoPaste()
     {
         FormFixture f;
