@@ -65,6 +65,7 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
     // The history's count comes first: a handler may set the text again.
     connect(this, &QLineEdit::textEdited, this, &LineEdit::noteEdit);
     connect(this, &QLineEdit::textChanged, this, &LineEdit::noteChange);
+    connect(this, &QLineEdit::selectionChanged, this, [this] { lastSelection_ = selectionLength(); });
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
 }
@@ -72,8 +73,9 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 void LineEdit::noteEdit()
 {
     const QString now = text();
-    const Difference step = difference(lastText_, now);
-    historyUnits_ += step.removed + step.inserted;
+    // Qt records the whole selection it replaced, even where the new text brings the same units back.
+    const qsizetype removed = std::max(difference(lastText_, now).removed, lastSelection_);
+    historyUnits_ += 2 * removed + now.size() - lastText_.size();
     stepBefore_ = std::exchange(lastText_, now);
     if (historyUnits_ > HistoryBound && !std::exchange(trimQueued_, true))
         QMetaObject::invokeMethod(this, &LineEdit::trimHistory, Qt::QueuedConnection);

@@ -73,6 +73,8 @@ private:
     // The text as last seen, and the text before the user's last edit.
     QString lastText_;
     QString stepBefore_;
+    // The selection as last seen: an edit replaces it.
+    qsizetype lastSelection_ = 0;
     // Units removed and inserted since Qt's undo history last started afresh.
     qsizetype historyUnits_ = 0;
     bool trimQueued_ = false;

@@ -202,35 +202,37 @@ private slots:
     void undoKeepsTheLastStepsOfFullReplacements_data()
     {
         QTest::addColumn<Input>("input");
-        QTest::newRow("the status line") << Input::Status;
-        QTest::newRow("间隔秒数") << Input::Interval;
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the status line, a new text each time") << Input::Status << false;
+        QTest::newRow("the status line, the same text each time") << Input::Status << true;
+        QTest::newRow("间隔秒数, a new text each time") << Input::Interval << false;
+        QTest::newRow("间隔秒数, the same text each time") << Input::Interval << true;
     }
     void undoKeepsTheLastStepsOfFullReplacements()
     {
         QFETCH(Input, input);
+        QFETCH(bool, same);
         FormFixture f;
         f.setSound(false);
         QLineEdit* box = boxOf(*f.form, input);
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, QStringLiteral("5"));
-        QString last;
+        QStringList pasted;
         for (QChar digit : QStringLiteral("12345678")) {
-            last = QString(LineEdit::MaxLength, digit);
+            pasted << QString(LineEdit::MaxLength, same ? QChar(u'7') : digit);
             box->selectAll();
-            QVERIFY(bring(How::Paste, box, last));
+            QVERIFY(bring(How::Paste, box, pasted.back()));
             QCoreApplication::processEvents();
         }
-        QCOMPARE(box->text(), last);
-        const QString before(LineEdit::MaxLength, u'7');
         QTest::keySequence(box, QKeySequence::Undo);
-        QCOMPARE(box->text(), before);
+        QCOMPARE(box->text(), pasted.at(pasted.size() - 2));
         QTest::keySequence(box, QKeySequence::Redo);
-        QCOMPARE(box->text(), last);
+        QCOMPARE(box->text(), pasted.back());
         // Undoing further stops within the last few replacements, long before the "5" typed first.
         for (int i = 0; i < 8; ++i)
             QTest::keySequence(box, QKeySequence::Undo);
-        QVERIFY(box->text().size() == LineEdit::MaxLength);
+        QCOMPARE(box->text().size(), LineEdit::MaxLength);
         QVERIFY(f.messages.isEmpty());
     }
 
