@@ -197,7 +197,8 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event)
     const int commitRoom = room() + event->replacementLength();
     if (event->commitString().size() > commitRoom) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());
-        cut.setCommitString(cutText(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
+        cut.setCommitString(
+            cutText(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&cut);
         event->setAccepted(cut.isAccepted());
     } else {

@@ -14,8 +14,8 @@ skip() { echo "skipped: $1"; exit 77; }
 command -v dbus-daemon >/dev/null || skip "dbus-daemon missing"
 command -v openbox >/dev/null || skip "openbox missing"
 command -v xprop >/dev/null || skip "xprop missing"
-compgen -G "/usr/lib*/at-spi*/at-spi-bus-launcher" >/dev/null || compgen -G "/usr/libexec/at-spi-bus-launcher" >/dev/null \
-    || skip "the accessibility bus (at-spi2-core) missing"
+compgen -G "/usr/lib*/at-spi*/at-spi-bus-launcher" >/dev/null \
+    || compgen -G "/usr/libexec/at-spi-bus-launcher" >/dev/null || skip "the accessibility bus (at-spi2-core) missing"
 python=
 for candidate in python3 /usr/bin/python3; do
     if "$candidate" -c "import dbus" 2>/dev/null; then python=$candidate; break; fi
