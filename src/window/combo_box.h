@@ -30,6 +30,9 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool leaving_ = false;
 };
 
 } // namespace tavrino

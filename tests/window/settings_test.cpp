@@ -4,6 +4,7 @@
 
 #include "interval_text.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -169,6 +170,24 @@ private slots:
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.form->Timer1->isRunning());
         QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(text).value());
+    }
+
+    // An input method's commit is reported as the focus leaves: the leaving checks it, once, and the click
+    // that took the focus ends at the message.
+    void aCommitReportedAsTheFocusLeavesIsCheckedOnce()
+    {
+        FormFixture f;
+        f.setSound(false);
+        QLineEdit* input = f.form->Combo2->lineEdit();
+        f.form->Combo2->setFocus();
+        input->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("20"));
+        QApplication::sendEvent(input, &commit);
+        QTest::mouseClick(f.form->Command1, Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{RangeMessage});
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
+        QVERIFY(!f.form->Timer1->isRunning());
     }
 
     void typingCharacterByCharacter_data()
