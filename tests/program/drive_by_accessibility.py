@@ -129,14 +129,18 @@ def box_name(grid, i):
     return f"{grid} 第{i // 10 + 1}行第{i % 10 + 1}列"
 
 
-def check_locked(box, what):
-    """Every edit of an assistive tool leaves a locked box as it was, and the box says it is locked."""
+def check_locked(box, what, clip):
+    """Every edit of an assistive tool leaves a locked box as it was, and the box says it is locked.
+    Its paste brings the start of clip's text."""
     if not box.has(STATE_READ_ONLY) or box.has(STATE_EDITABLE):
         fail(f"{what} does not say it is read-only and not editable")
     before, description = box.text(), box.description()
     box.call("EditableText", "InsertText", 0, "1234", 4)
     box.call("EditableText", "SetTextContents", "77")
+    clip.call("EditableText", "CopyText", 0, 2)
+    box.call("EditableText", "PasteText", 0)
     box.call("EditableText", "DeleteText", 0, 1)
+    box.call("EditableText", "CutText", 0, 1)
     if box.text() != before or box.description() != description:
         fail(f"{what} took an edit: it holds {box.text()!r}, described {box.description()!r}")
 
@@ -198,6 +202,7 @@ def main():
         fail("间隔秒数 has no editable text")
 
     edits = "--edits" in sys.argv
+    status = named("状态", interface="EditableText")
 
     def dismiss(message):
         """Presses 确定 on the trainer's message box that says message."""
@@ -213,9 +218,14 @@ def main():
         wait_for(f"the message {message!r}", box, 20).press()
 
     if edits:
-        check_locked(named(box_name("数字显示区", 7), interface="EditableText"), "display box 7 in Ready")
-        check_locked(named(box_name("数字输入区", 7), interface="EditableText"), "answer box 7 in Ready")
-        status = named("状态", interface="EditableText")
+        check_locked(named(box_name("数字显示区", 7), interface="EditableText"), "display box 7 in Ready", status)
+        check_locked(named(box_name("数字输入区", 7), interface="EditableText"), "answer box 7 in Ready", status)
+        # The open status line takes the same paste.
+        ready = status.text()
+        status.call("EditableText", "CopyText", 0, 2)
+        status.call("EditableText", "PasteText", 0)
+        if status.text() != ready[:2] + ready:
+            fail(f"状态 holds {status.text()!r} after a paste of {ready[:2]!r} in front of {ready!r}")
         # One place short of a full box is left for a character outside the basic plane: it stays out whole.
         status.call("EditableText", "SetTextContents", "b" * 32766 + "\U0001F600")
         if status.text() != "b" * 32766:
@@ -241,8 +251,9 @@ def main():
         cancel = named("取消显示", ROLE_PUSH_BUTTON)
         wait_for("the focus on 取消显示", lambda: cancel.has(STATE_FOCUSED), 20)
         # An edit taken here would fill answer box 0, open box 1 and move the focus into it mid-display.
-        check_locked(first, "answer box 0 during the display")
-        check_locked(named(box_name("数字输入区", 40), interface="EditableText"), "answer box 40 during the display")
+        check_locked(first, "answer box 0 during the display", status)
+        check_locked(named(box_name("数字输入区", 40), interface="EditableText"), "answer box 40 during the display",
+                     status)
         if not second.has(STATE_READ_ONLY) or not cancel.has(STATE_FOCUSED):
             fail("an edit during the display opened answer box 1 or moved the focus")
         if confirm.has(STATE_ENABLED):
@@ -281,7 +292,7 @@ def main():
         fail(f"the verdict reads {verdict!r}, the grids make it {expected!r}")
     print(f"verdict: {verdict}")
     if edits:
-        check_locked(first, "answer box 0 after the verdict")
+        check_locked(first, "answer box 0 after the verdict", status)
         print("after the verdict: the answer boxes refuse")
 
 
