@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The answer cut and the trimming of blanks on any UTF-16 text, against simple oracles.
+// The text cut that every box and the answers share, and the trimming of blanks, on any UTF-16 text,
+// against simple oracles.
 #include "fuzz_input.h"
 #include "rules.h"
+#include "text_cut.h"
 
 #include <cstdlib>
 
@@ -31,10 +33,14 @@ QString oracleTrim(QString text)
 
 void checkCut(const QString& text, int length)
 {
-    const QString cut = cutAnswer(text, length);
+    const QString cut = cutText(text, length);
     require(text.startsWith(cut));
     if (text.size() <= length) {
         require(cut == text);
+        return;
+    }
+    if (length <= 0) {
+        require(cut.isEmpty());
         return;
     }
     // Only the last unit of a split pair may go, so the cut is one unit short at most.
@@ -48,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const int length = data[0] % 6; // 0 to 5: every digit count and one beyond
+    // -1 to 5: every digit count, one beyond, and the room a full box has left (none, or less than none).
+    const int length = data[0] % 7 - 1;
     const QString text = fuzz::textFrom(data + 1, size - 1);
 
     checkCut(text, length);

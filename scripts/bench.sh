@@ -118,6 +118,13 @@ fi
 # 5. The freeze after huge pastes, in the real window beside plain line edits.
 run paste_freeze "${offscreen[@]}" "$bench/bench_paste_freeze"
 
+# 6. The memory a box keeps after many select-all pastes, beside its memory after the first.
+if [ ! -x "$bench/bench_paste_memory" ]; then
+    skip "paste memory" "peak memory after 500 select-all pastes" "bench_paste_memory is not built (Linux only)"
+else
+    run paste_memory "${offscreen[@]}" "$bench/bench_paste_memory"
+fi
+
 # One table: the columns padded to their widest cell.
 {
     printf 'ROW\tbenchmark\tfigure\tmeasured\treference, same run\tvs reference\tgoal\tmet\n'

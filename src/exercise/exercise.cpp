@@ -8,6 +8,7 @@
 #include "interval_text.h"
 #include "random_source.h"
 #include "status_texts.h"
+#include "text_cut.h"
 
 #include <QtGlobal>
 
@@ -182,7 +183,7 @@ void Exercise::Text2_Change(int i)
         return;
     // The surplus goes in one assignment; its nested change then finds the box full and moves on itself.
     if (n > DigitCount)
-        box->setText(cutAnswer(text, DigitCount));
+        box->setText(cutText(text, DigitCount));
 
     if (i + 1 == GroupCount && i + 1 < GridSize) {
         form_.Text2[i + 1]->setReadOnly(true);

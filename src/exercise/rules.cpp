@@ -34,16 +34,6 @@ std::optional<int> gridTarget(int index, int keyCode)
     }
 }
 
-QString cutAnswer(const QString& answer, int length)
-{
-    if (answer.size() <= length)
-        return answer;
-    qsizetype keep = length;
-    if (keep > 0 && answer.at(keep - 1).isHighSurrogate())
-        --keep;
-    return answer.left(keep);
-}
-
 QStringView trimBlanks(QStringView text)
 {
     auto blank = [](QChar c) { return c == u' ' || c == QChar(0x3000); };

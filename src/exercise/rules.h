@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -16,9 +15,6 @@ int stepLengthMs(float seconds);
 
 // Where an arrow key leads on the 5 x 10 grid, wrapping within the row or column; nothing for other keys.
 std::optional<int> gridTarget(int index, int keyCode);
-
-// The first `length` characters of an over-long answer, never ending in half of a surrogate pair.
-QString cutAnswer(const QString& answer, int length);
 
 // An answer without its leading and trailing blanks (the space and the ideographic space).
 QStringView trimBlanks(QStringView text);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace tavrino {
@@ -36,7 +37,13 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent)
     // The text is the user's own: no completion, and Enter adds nothing to the list.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(edit, &LineEdit::edited, this, &ComboBox::changed);
+    connect(edit, &LineEdit::edited, this, [this] {
+        // Asked first: a message raised by the change takes the focus for a while.
+        const bool focused = hasFocus();
+        emit changed();
+        if (!focused && !leaving_)
+            emit editedUnfocused();
+    });
 }
 
 void ComboBox::setInputMethodEnabled(bool enabled)
@@ -64,8 +71,11 @@ void ComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
     // An input method commits what it holds as the focus leaves; its check comes before the leaving one.
-    if (auto* edit = qobject_cast<LineEdit*>(lineEdit()))
+    if (auto* edit = qobject_cast<LineEdit*>(lineEdit())) {
+        // The focus leaving checks that edit next, as it checks one typed.
+        const QScopedValueRollback leaving(leaving_, true);
         edit->reportPending();
+    }
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return;

@@ -112,6 +112,8 @@ Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
         if (Combo2_LostFocus() && reason == Qt::MouseFocusReason)
             clickGuard_.dropPendingPress();
     });
+    // A text that came in without the focus is checked as if the focus had just left.
+    connect(Combo2, &ComboBox::editedUnfocused, this, &Form1::Combo2_LostFocus);
     connect(Check1, &QCheckBox::clicked, this, &Form1::Check1_Click);
     connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
 }

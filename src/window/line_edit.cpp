@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_edit.h"
+#include "line_edit_accessible.h"
+#include "text_cut.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -10,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -17,20 +21,28 @@ namespace tavrino {
 
 namespace {
 
-// The start of `text` that fits into `room` characters, never ending in half of a surrogate pair.
-QString fitting(const QString& text, int room)
-{
-    if (text.size() <= room)
-        return text;
-    qsizetype keep = std::max(room, 0);
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep);
-}
-
 bool hasSurrogate(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// The part in which after differs from before: its start, the units before held there, and what after holds.
+struct Difference {
+    qsizetype start = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+};
+
+Difference difference(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {head, before.size() - head - tail, after.size() - head - tail};
 }
 
 bool isPaste(const QKeyEvent& event)
@@ -45,9 +57,84 @@ bool isPaste(const QKeyEvent& event)
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    [[maybe_unused]] static const bool faceInstalled = [] {
+        QAccessible::installFactory(&LineEditAccessible::create);
+        return true;
+    }();
     setMaxLength(MaxLength);
+    // The history's count comes first: a handler may set the text again.
+    connect(this, &QLineEdit::textEdited, this, &LineEdit::noteEdit);
+    connect(this, &QLineEdit::textChanged, this, &LineEdit::noteChange);
+    connect(this, &QLineEdit::selectionChanged, this, [this] { lastSelection_ = selectionLength(); });
     connect(this, &QLineEdit::textChanged, this, [this] { report(Changed); });
     connect(this, &QLineEdit::textEdited, this, [this] { report(Edited); });
+}
+
+void LineEdit::noteEdit()
+{
+    const QString now = text();
+    // Qt records the whole selection it replaced, even where the new text brings the same units back.
+    const qsizetype removed = std::max(difference(lastText_, now).removed, lastSelection_);
+    historyUnits_ += 2 * removed + now.size() - lastText_.size();
+    stepBefore_ = std::exchange(lastText_, now);
+    if (historyUnits_ > HistoryBound && !std::exchange(trimQueued_, true))
+        QMetaObject::invokeMethod(this, &LineEdit::trimHistory, Qt::QueuedConnection);
+}
+
+void LineEdit::noteChange()
+{
+    // A text from code starts Qt's history afresh; an edit was counted as it came.
+    if (text() == lastText_)
+        return;
+    lastText_ = text();
+    historyUnits_ = 0;
+}
+
+void LineEdit::trimHistory()
+{
+    trimQueued_ = false;
+    // Starting afresh would end what the input method is composing; the next edit comes back here.
+    if (historyUnits_ <= HistoryBound || preediting_)
+        return;
+    const QString now = text();
+    const Difference step = difference(stepBefore_, now);
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = selectionLength();
+    // The box ends as it was, so nobody is told of a change.
+    const QSignalBlocker blocker(this);
+    setText(stepBefore_);
+    setSelection(int(step.start), int(step.removed));
+    insert(now.mid(step.start, step.inserted));
+    if (length > 0)
+        cursor == start ? setSelection(start + length, -length) : setSelection(start, length);
+    else
+        setCursorPosition(cursor);
+    historyUnits_ = step.removed + step.inserted;
+}
+
+void LineEdit::editFromAssistant(int start, int end, const QString& text)
+{
+    if (!takesEdits())
+        return;
+    const int size = int(this->text().size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    setSelection(start, end - start);
+    insert(cutText(text, room()));
+}
+
+QRect LineEdit::characterRect(int offset) const
+{
+    const QString all = text();
+    offset = std::clamp(offset, 0, int(all.size()));
+    const int length = offset < all.size() && all.at(offset).isHighSurrogate() ? 2 : 1;
+    // The caret stands 5 pixels in from the left of the rectangle Qt's line edit gives for it.
+    const QRect caret = cursorRect();
+    const QFontMetrics metrics(font());
+    const int x = caret.x() + 5 + metrics.horizontalAdvance(all.left(offset))
+        - metrics.horizontalAdvance(all.left(cursorPosition()));
+    return {x, caret.y(), metrics.horizontalAdvance(all.mid(offset, length)), caret.height()};
 }
 
 void LineEdit::setInputMethodEnabled(bool enabled)
@@ -104,12 +191,14 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
+    preediting_ = !event->preeditString().isEmpty();
     const bool outer = !std::exchange(inInputMethod_, true);
     // Qt cuts a commit that does not fit wherever the limit falls, through a surrogate pair too.
     const int commitRoom = room() + event->replacementLength();
     if (event->commitString().size() > commitRoom) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());
-        cut.setCommitString(fitting(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
+        cut.setCommitString(
+            cutText(event->commitString(), commitRoom), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&cut);
         event->setAccepted(cut.isAccepted());
     } else {
@@ -129,7 +218,7 @@ void LineEdit::keyPressEvent(QKeyEvent* event)
     // A character outside the basic plane typed into the last free place would come in half.
     const QString typed = event->text();
     if (!isReadOnly() && typed.size() > room() && hasSurrogate(typed)) {
-        insert(fitting(typed, room()));
+        insert(cutText(typed, room()));
         event->accept();
         return;
     }
@@ -141,7 +230,7 @@ void LineEdit::pasteFrom(QClipboard::Mode mode)
     if (isReadOnly())
         return;
     // What does not fit is never handed to the text, so a pasted megabyte is never laid out only to be cut.
-    insert(fitting(QGuiApplication::clipboard()->text(mode), room()));
+    insert(cutText(QGuiApplication::clipboard()->text(mode), room()));
 }
 
 void LineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -190,7 +279,7 @@ void LineEdit::dropEvent(QDropEvent* event)
     QDragLeaveEvent leave;
     QLineEdit::dragLeaveEvent(&leave);
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    insert(fitting(dropped, roomLeft));
+    insert(cutText(dropped, roomLeft));
     event->acceptProposedAction();
 }
 

@@ -13,6 +13,11 @@ namespace tavrino {
 //   method is reported only once the input method's event has returned to the event loop: an input method
 //   may send its commit again when the focus moves or a dialog opens while that commit is being delivered.
 // - Without its input method (setInputMethodEnabled(false)) it takes every key straight from the keyboard.
+// - An assistive tool edits it through LineEditAccessible: a locked (read-only) or disabled box refuses,
+//   an open one takes the edit as it takes a paste.
+// - Its undo history stays within a few of its longest texts however often the text is replaced: Qt's
+//   keeps every unit that was ever removed, so once it holds too many it is started afresh with the last
+//   step alone, which Ctrl+Z still undoes.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -29,6 +34,13 @@ public:
     // Reports at once what an input method's edit left to report.
     void reportPending();
 
+    // Whether the user's edits reach the text: neither locked nor disabled.
+    bool takesEdits() const { return !isReadOnly() && isEnabled(); }
+    // Replaces the units from start to end by text, as a paste at that place does, unless the box is locked.
+    void editFromAssistant(int start, int end, const QString& text);
+    // Where the character at offset is drawn, in the box's coordinates.
+    QRect characterRect(int offset) const;
+
 signals:
     void changed();
     void edited();
@@ -44,7 +56,13 @@ protected:
 private:
     enum Pending : unsigned { None = 0, Changed = 1, Edited = 2 };
 
+    // Units Qt's undo history may hold removed or inserted: two replacements of a full box.
+    static constexpr qsizetype HistoryBound = 2 * qsizetype(MaxLength);
+
     void report(Pending signal);
+    void noteEdit();
+    void noteChange();
+    void trimHistory();
     // How many characters an insertion can bring in place of the selection.
     int room() const;
     void pasteFrom(QClipboard::Mode mode);
@@ -52,6 +70,15 @@ private:
     bool inInputMethod_ = false;
     bool inputMethodEnabled_ = true;
     unsigned pending_ = None;
+    // The text as last seen, and the text before the user's last edit.
+    QString lastText_;
+    QString stepBefore_;
+    // The selection as last seen: an edit replaces it.
+    qsizetype lastSelection_ = 0;
+    // Units removed and inserted since Qt's undo history last started afresh.
+    qsizetype historyUnits_ = 0;
+    bool trimQueued_ = false;
+    bool preediting_ = false;
 };
 
 } // namespace tavrino

@@ -120,7 +120,9 @@ private slots:
         const QString oneAndLimit = "1" + limit.left(limit.size() - 1);
         const QStringList none;
         QTest::newRow("digits pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'7') << limit << none;
-        QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << oneAndLimit << none;
+        // Dropped without the focus, the text is checked as it lands: far above 10, each drop leaves "1".
+        QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << "17"
+                                               << QStringList(2, QStringLiteral("时间限制为0.1-10秒之间！"));
         QTest::newRow("digits committed into 间隔秒数") << Input::Interval << How::Commit << QChar(u'7') << oneAndLimit << none;
         QTest::newRow("letters pasted into 间隔秒数, twice") << Input::Interval << How::Paste << QChar(u'x') << "7"
                                                  << QStringList{QStringLiteral("请输入数字"), QStringLiteral("请输入数字")};
@@ -193,6 +195,45 @@ private slots:
         QCOMPARE(box->text().count(u'8'), 1);
         const QString held = box->text();
         QVERIFY(std::none_of(held.cbegin(), held.cend(), [](QChar c) { return c.isSurrogate(); }));
+    }
+
+    // However often a full text is replaced, the undo history keeps the last steps only; the last one still
+    // undoes and redoes.
+    void undoKeepsTheLastStepsOfFullReplacements_data()
+    {
+        QTest::addColumn<Input>("input");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the status line, a new text each time") << Input::Status << false;
+        QTest::newRow("the status line, the same text each time") << Input::Status << true;
+        QTest::newRow("间隔秒数, a new text each time") << Input::Interval << false;
+        QTest::newRow("间隔秒数, the same text each time") << Input::Interval << true;
+    }
+    void undoKeepsTheLastStepsOfFullReplacements()
+    {
+        QFETCH(Input, input);
+        QFETCH(bool, same);
+        FormFixture f;
+        f.setSound(false);
+        QLineEdit* box = boxOf(*f.form, input);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("5"));
+        QStringList pasted;
+        for (QChar digit : QStringLiteral("12345678")) {
+            pasted << QString(LineEdit::MaxLength, same ? QChar(u'7') : digit);
+            box->selectAll();
+            QVERIFY(bring(How::Paste, box, pasted.back()));
+            QCoreApplication::processEvents();
+        }
+        QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(box->text(), pasted.at(pasted.size() - 2));
+        QTest::keySequence(box, QKeySequence::Redo);
+        QCOMPARE(box->text(), pasted.back());
+        // Undoing further stops within the last few replacements, long before the "5" typed first.
+        for (int i = 0; i < 8; ++i)
+            QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(box->text().size(), LineEdit::MaxLength);
+        QVERIFY(f.messages.isEmpty());
     }
 
     void lockedBoxesTakeNoPaste()

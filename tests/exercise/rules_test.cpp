@@ -2,6 +2,7 @@
 #include "grid.h"
 #include "status_texts.h"
 #include "rules.h"
+#include "text_cut.h"
 
 #include <QTest>
 
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(!tavrino::gridTarget(0, 0x30).has_value());
     }
 
-    void cutAnswer_data()
+    void cutText_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("length");
@@ -108,13 +109,15 @@ private slots:
         QTest::newRow("a pair cut in half goes whole") << QString("1") + QString::fromUcs4(U"😀") << 2 << "1";
         QTest::newRow("a whole pair stays") << QString::fromUcs4(U"😀1") << 2 << QString::fromUcs4(U"😀");
         QTest::newRow("one-unit box and a pair") << QString::fromUcs4(U"😀") << 1 << "";
+        QTest::newRow("no room keeps nothing") << "12" << 0 << "";
+        QTest::newRow("less than no room keeps nothing") << "12" << -3 << "";
     }
-    void cutAnswer()
+    void cutText()
     {
         QFETCH(QString, answer);
         QFETCH(int, length);
         QFETCH(QString, kept);
-        QCOMPARE(tavrino::cutAnswer(answer, length), kept);
+        QCOMPARE(tavrino::cutText(answer, length), kept);
     }
 
     void trimBlanks_data()

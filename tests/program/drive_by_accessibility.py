@@ -7,6 +7,9 @@ Checks that the window is 658 x 512 and has the focus in 数字位数, then runs
 at 0.1 s through to its verdict and checks the verdict against what the two grids show.
 With --type-pinyin it first types "nihao" and a space into the status line through the running input
 method, on the keyboard of the X server the compositor reads (xdotool), and checks that 你好 arrives.
+With --edits it also writes into the boxes in every phase, as an on-screen keyboard may: locked boxes refuse
+and say so, open ones take the edit as a paste, and 间隔秒数 checks what it is given as the focus leaving it
+does.
 Exits 0 when every check holds, 1 with a message on the first that does not.
 """
 import os
@@ -18,7 +21,7 @@ import dbus
 
 ATSPI = "org.a11y.atspi."
 ROLE_COMBO_BOX, ROLE_PUSH_BUTTON = 11, 43
-STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING = 8, 12, 25
+STATE_EDITABLE, STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING, STATE_READ_ONLY = 7, 8, 12, 25, 43
 CAPTION = "Tavrino      Quellim      "
 
 
@@ -70,6 +73,13 @@ class Node:
     def text(self):
         return str(self.call("Text", "GetText", 0, -1))
 
+    def description(self):
+        return str(self.prop("Accessible", "Description"))
+
+    def write(self, text):
+        """SetTextContents without waiting for its answer, which a message it raises holds back."""
+        self.obj.SetTextContents(text, dbus_interface=ATSPI + "EditableText", ignore_reply=True)
+
     def press(self):
         names = [str(a[0]) for a in self.call("Action", "GetActions")]
         if "Press" not in names:
@@ -115,17 +125,40 @@ def type_pinyin(status):
     print("typed 你好 through the input method")
 
 
+def box_name(grid, i):
+    return f"{grid} 第{i // 10 + 1}行第{i % 10 + 1}列"
+
+
+def check_locked(box, what, clip):
+    """Every edit of an assistive tool leaves a locked box as it was, and the box says it is locked.
+    Its paste brings the start of clip's text."""
+    if not box.has(STATE_READ_ONLY) or box.has(STATE_EDITABLE):
+        fail(f"{what} does not say it is read-only and not editable")
+    before, description = box.text(), box.description()
+    box.call("EditableText", "InsertText", 0, "1234", 4)
+    box.call("EditableText", "SetTextContents", "77")
+    clip.call("EditableText", "CopyText", 0, 2)
+    box.call("EditableText", "PasteText", 0)
+    box.call("EditableText", "DeleteText", 0, 1)
+    box.call("EditableText", "CutText", 0, 1)
+    if box.text() != before or box.description() != description:
+        fail(f"{what} took an edit: it holds {box.text()!r}, described {box.description()!r}")
+
+
 def main():
     session = dbus.SessionBus()
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
     bus = dbus.bus.BusConnection(str(address))
     registry = Node(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 
+    trainer = []
+
     def trainer_window():
         for app in registry.children():
             try:
                 for window in app.children():
                     if window.label().startswith(CAPTION) and window.has(STATE_SHOWING):
+                        trainer[:] = [app]
                         return window
             except dbus.DBusException:
                 pass  # an application that went away while it was looked at
@@ -167,18 +200,78 @@ def main():
                     None)
     if interval is None:
         fail("间隔秒数 has no editable text")
-    interval.call("EditableText", "SetTextContents", "0.1")
-    if interval.text() != "0.1":
+
+    edits = "--edits" in sys.argv
+    status = named("状态", interface="EditableText")
+
+    def dismiss(message):
+        """Presses 确定 on the trainer's message box that says message."""
+        def box():
+            for window in trainer[0].children():
+                try:
+                    inside = list(walk(window))
+                    if any(n.label() == message for n in inside):
+                        return next(n for n in inside if n.label() == "确定" and n.role() == ROLE_PUSH_BUTTON)
+                except (dbus.DBusException, StopIteration):
+                    pass  # a window that went away while it was looked at
+            return None
+        wait_for(f"the message {message!r}", box, 20).press()
+
+    if edits:
+        check_locked(named(box_name("数字显示区", 7), interface="EditableText"), "display box 7 in Ready", status)
+        check_locked(named(box_name("数字输入区", 7), interface="EditableText"), "answer box 7 in Ready", status)
+        # The open status line takes the same paste.
+        ready = status.text()
+        status.call("EditableText", "CopyText", 0, 2)
+        status.call("EditableText", "PasteText", 0)
+        if status.text() != ready[:2] + ready:
+            fail(f"状态 holds {status.text()!r} after a paste of {ready[:2]!r} in front of {ready!r}")
+        # One place short of a full box is left for a character outside the basic plane: it stays out whole.
+        status.call("EditableText", "SetTextContents", "b" * 32766 + "\U0001F600")
+        if status.text() != "b" * 32766:
+            fail(f"状态 holds {len(status.text())} characters ending in {status.text()[-2:]!r}")
+        for text, message in (("abc", "请输入数字"), ("20", "时间限制为0.1-10秒之间！")):
+            interval.write(text)
+            dismiss(message)
+            wait_for(f"间隔秒数 back to 1 after {text!r}", lambda: interval.text() == "1", 20)
+        print("Ready: locked boxes refuse, 状态 keeps no half pair, 间隔秒数 checks what it is given")
+
+    # A display long enough for the checks made while it runs.
+    seconds = "0.2" if edits else "0.1"
+    interval.call("EditableText", "SetTextContents", seconds)
+    if interval.text() != seconds:
         fail(f"间隔秒数 holds {interval.text()!r}")
 
     show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
     show.press()
     wait_for("the display to start", lambda: not show.has(STATE_ENABLED), 20)
+    first = named(box_name("数字输入区", 0), interface="EditableText")
+    second = named(box_name("数字输入区", 1), interface="EditableText")
+    if edits:
+        cancel = named("取消显示", ROLE_PUSH_BUTTON)
+        wait_for("the focus on 取消显示", lambda: cancel.has(STATE_FOCUSED), 20)
+        # An edit taken here would fill answer box 0, open box 1 and move the focus into it mid-display.
+        check_locked(first, "answer box 0 during the display", status)
+        check_locked(named(box_name("数字输入区", 40), interface="EditableText"), "answer box 40 during the display",
+                     status)
+        if not second.has(STATE_READ_ONLY) or not cancel.has(STATE_FOCUSED):
+            fail("an edit during the display opened answer box 1 or moved the focus")
+        if confirm.has(STATE_ENABLED):
+            fail("the display ended before its checks were made: nothing was checked while it ran")
+        print("Showing: the answer boxes refuse, the focus stays on 取消显示")
     wait_for("the answer grid to open", lambda: confirm.has(STATE_ENABLED), 60)
-    first = named("数字输入区 第1行第1列", interface="EditableText")
     if not first.has(STATE_FOCUSED):
         fail("the focus is not in the first answer box once the grid opens")
-    first.call("EditableText", "SetTextContents", "00")
+    if edits:
+        if not first.has(STATE_EDITABLE) or first.has(STATE_READ_ONLY):
+            fail("the open answer box 0 does not say it is editable")
+        # As a paste: cut to the digit count, and the focus moves on.
+        first.call("EditableText", "SetTextContents", "0012")
+        wait_for("the focus in answer box 1", lambda: second.has(STATE_FOCUSED), 20)
+        if first.text() != "00":
+            fail(f"answer box 0 holds {first.text()!r}, not the first two digits of the edit")
+    else:
+        first.call("EditableText", "SetTextContents", "00")
     print("display ran through, answer typed")
 
     confirm.press()
@@ -198,6 +291,9 @@ def main():
     if verdict != expected:
         fail(f"the verdict reads {verdict!r}, the grids make it {expected!r}")
     print(f"verdict: {verdict}")
+    if edits:
+        check_locked(first, "answer box 0 after the verdict", status)
+        print("after the verdict: the answer boxes refuse")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include "interval_text.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -135,19 +136,19 @@ private slots:
         QCOMPARE(f.exercise->IntervalSeconds, seconds);
     }
 
-    // Text that reaches the interval input while another control has the focus never leaves it, so
-    // nothing checks it on the way; "显示数字" then checks it before anything starts.
+    // Text that reaches the interval input while another control has the focus never sees the focus leave,
+    // so it is checked as it lands; "显示数字" then starts with what is left.
     void anIntervalThatNeverHadTheFocus_data()
     {
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<bool>("atFront");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("onDrop");
-        QTest::addColumn<QStringList>("onShow");
-        QTest::newRow("20 behind 1 makes 120") << "20" << false << "120" << QStringList{} << QStringList{RangeMessage};
-        QTest::newRow("- in front of 1 makes -1") << "-" << true << "-1" << QStringList{} << QStringList{RangeMessage};
-        QTest::newRow(".5 behind 1 makes 1.5") << ".5" << false << "1.5" << QStringList{} << QStringList{};
-        QTest::newRow("a letter fails at once") << "a" << false << "1" << QStringList{NotANumberMessage} << QStringList{};
+        QTest::newRow("20 behind 1 makes 120") << "20" << false << "1" << QStringList{RangeMessage};
+        QTest::newRow("0.05 behind 1 makes 10.05") << "0.05" << false << "1" << QStringList{RangeMessage};
+        QTest::newRow("- in front of 1 makes -1") << "-" << true << "1" << QStringList{RangeMessage};
+        QTest::newRow(".5 behind 1 makes 1.5") << ".5" << false << "1.5" << QStringList{};
+        QTest::newRow("a letter fails at once") << "a" << false << "1" << QStringList{NotANumberMessage};
     }
     void anIntervalThatNeverHadTheFocus()
     {
@@ -155,7 +156,6 @@ private slots:
         QFETCH(bool, atFront);
         QFETCH(QString, text);
         QFETCH(QStringList, onDrop);
-        QFETCH(QStringList, onShow);
         FormFixture f;
         f.setSound(false);
         f.form->Text3->setFocus();
@@ -167,16 +167,27 @@ private slots:
 
         f.messages.clear();
         f.clickShow();
-        QCOMPARE(f.messages, onShow);
-        QCOMPARE(f.form->Timer1->isRunning(), onShow.isEmpty());
-        if (!onShow.isEmpty()) {
-            // The click that met the message starts nothing; the next one starts with the "1" left behind.
-            QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
-            QVERIFY(f.form->Command1->isEnabled());
-            f.clickShow();
-            QVERIFY(f.form->Timer1->isRunning());
-        }
-        QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(f.form->Combo2->currentText()).value());
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(f.form->Timer1->isRunning());
+        QCOMPARE(f.exercise->IntervalSeconds, readIntervalFloat(text).value());
+    }
+
+    // An input method's commit is reported as the focus leaves: the leaving checks it, once, and the click
+    // that took the focus ends at the message.
+    void aCommitReportedAsTheFocusLeavesIsCheckedOnce()
+    {
+        FormFixture f;
+        f.setSound(false);
+        QLineEdit* input = f.form->Combo2->lineEdit();
+        f.form->Combo2->setFocus();
+        input->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("20"));
+        QApplication::sendEvent(input, &commit);
+        QTest::mouseClick(f.form->Command1, Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{RangeMessage});
+        QCOMPARE(f.form->Combo2->currentText(), QStringLiteral("1"));
+        QVERIFY(!f.form->Timer1->isRunning());
     }
 
     void typingCharacterByCharacter_data()
