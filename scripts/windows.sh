@@ -122,7 +122,8 @@ add_deb_src() {
 
 # A failed step's log outlives the work folder, which goes with the run.
 step_failed() {
-    local log=$cache/qt-$qt_key-$(basename "$1")
+    local log
+    log=$cache/qt-$qt_key-$(basename "$1")
     cp "$1" "$log" 2>/dev/null
     tail -40 "$log"
     echo "windows.sh: building Qt for Windows failed; the whole log is $log" >&2
