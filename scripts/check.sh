@@ -7,9 +7,10 @@
 #                   GCC and the default build with clang, each with its tests, the Debug and MinSizeRel
 #                   builds, and Tavrino.exe with its zip, installer and tests under Wine
 #   ci:             what CI runs on every submission (.ci/run), sized for a busy two-core machine: the
-#                   first four of those, the clang build (its tests ran under the sanitizers), and the
-#                   Windows build and its tests where Qt for Windows is already in the cache (building it
-#                   takes over half an hour there; scripts/windows.sh --qt or the full check fills it)
+#                   first four of those, the Release and clang builds (so every preset the README names
+#                   builds; their tests ran in the default and sanitizer builds), and the Windows build and
+#                   its tests where Qt for Windows is already in the cache (building it takes over half an
+#                   hour there; scripts/windows.sh --qt or the full check fills it)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode=${1:-full}
@@ -47,6 +48,10 @@ stage() {
     return "$status"
 }
 
+# GCC at -O3 warns where -O2 does not (built, not tested again).
+release_build() {
+    cmake --preset release >/dev/null && cmake --build --preset release --parallel "$(nproc)"
+}
 # With the benchmarks, which the sanitizer build leaves out (built, not tested again).
 clang_build() {
     cmake --preset clang >/dev/null && cmake --build --preset clang
@@ -83,6 +88,7 @@ if [ "$mode" = full ]; then
     stage "clang workflow" cmake --workflow --preset clang
     stage "Debug and MinSizeRel builds" other_build_types
 else
+    stage "Release build" release_build
     stage "clang build" clang_build
 fi
 # Windows: Tavrino.exe, its zip and installer, and the suites under Wine, with Qt for Windows from

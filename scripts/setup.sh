@@ -35,7 +35,7 @@ install_missing "${wanted[@]}"
 if [ "$purpose" != run ] && ! command -v pulseaudio >/dev/null 2>&1; then
     apt_update_once
     if ! as_root apt-get -s install --no-install-recommends pulseaudio 2>/dev/null | grep -q '^Remv'; then
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends pulseaudio
+        apt_get install -y -qq --no-install-recommends pulseaudio
     else
         echo "Not installing PulseAudio: it would replace this machine's sound server; the tests use what is there."
     fi

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the installed manual pages with man in the C, C.UTF-8 and zh_CN.UTF-8 locales: no warning
 # from groff, and every button named, by its English gloss in the English page (with its Chinese caption
-# where the terminal can show it) and by its caption in the Chinese one.
+# where the terminal can show it) and by its caption in the Chinese one; the Chinese page, at several
+# widths, without a blank after full-width punctuation or between two Chinese characters.
 # Usage: man_page_test.sh ENGLISH_PAGE CHINESE_PAGE   (exits 77 when man or the zh_CN locale is missing)
 set -u
 english=$1 chinese=$2
@@ -24,8 +25,8 @@ fi
 # Sets text to the page as a reader sees it, as one line: no line breaks, no hyphenation, runs of
 # blanks as one.
 render() {
-    local locale=$1 page=$2
-    LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" \
+    local locale=$1 page=$2 width=${3:-80}
+    LC_ALL=$locale MANWIDTH=$width man --warnings -l "$page" >"$work/page" 2>"$work/warnings" \
         || fail "$locale: man exited with $? for $page"
     [ -s "$work/warnings" ] && fail "$locale: warnings for $page: $(head -3 "$work/warnings")"
     text=$(perl -CSD -0pe 's/[-\x{2010}]\n\s+//g; s/\s+/ /g' "$work/page")
@@ -49,5 +50,12 @@ for locale in C.UTF-8 zh_CN.UTF-8; do
         [[ "$text" == *"${button%|*}"* ]] || fail "$locale: the Chinese page does not name ${button%|*}"
     done
 done
-[ $failed -eq 0 ] && echo "PASS: both pages name every button in C, C.UTF-8 and zh_CN.UTF-8, without warnings"
+# Where groff turns a line break of the source into a blank, Chinese reads "一次， 随后"; a blank between
+# Latin words and Chinese is the page's own. Line by line, since the line ends are groff's breaks.
+for width in 50 80 120; do
+    render zh_CN.UTF-8 "$chinese" "$width"
+    stray=$(perl -CSD -ne 'print "  $_" if /[\x{3000}-\x{303F}\x{FF01}-\x{FF65}\x{201D}\x{2019}] +\S|\p{Han} +\p{Han}/' "$work/page")
+    [ -z "$stray" ] || fail "at $width columns the Chinese page has a stray blank in:"$'\n'"$stray"
+done
+[ $failed -eq 0 ] && echo "PASS: both pages name every button in C, C.UTF-8 and zh_CN.UTF-8, without warnings or stray blanks"
 exit $failed

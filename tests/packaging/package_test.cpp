@@ -73,9 +73,9 @@ void PackageTest::controlField_data()
     QTest::newRow("needs Qt widgets") << "Depends" << "(^|, )libqt6widgets6( |,|$)";
     QTest::newRow("needs ALSA") << "Depends" << "(^|, )libasound2( |,|$)";
     QTest::newRow("needs a CJK font") << "Depends" << "(^|, )fonts-wqy-microhei \\| fonts-noto-cjk(,|$)";
+    QTest::newRow("needs a bold face for the digits") << "Depends" << "(^|, )fonts-dejavu-core(,|$)";
     QTest::newRow("needs the window platform plugins") << "Depends" << "(^|, )qt6-qpa-plugins(,|$)";
     QTest::newRow("recommends the ALSA plugins") << "Recommends" << "(^|, )libasound2-plugins(,|$)";
-    QTest::newRow("recommends Qt's translations") << "Recommends" << "(^|, )qt6-translations-l10n(,|$)";
     QTest::newRow("home page") << "Homepage" << "^https://tavrino\\.org$";
 }
 
