@@ -43,27 +43,27 @@ public:
 
     static QString caption();
 
-    Frame* Frame1;
-    Frame* Frame2;
-    Frame* Frame3;
-    Frame* Frame4;
-    Frame* Frame5;
-    Frame* Frame6;
-    Frame* Frame7;
-    std::array<TextBox*, GridSize> Text1{};
-    std::array<TextBox*, GridSize> Text2{};
-    TextBox* Text3;
-    ComboBox* Combo1;
-    ComboBox* Combo2;
-    ComboBox* Combo3;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    CommandButton* Command1;
-    CommandButton* Command2;
-    CommandButton* Command3;
-    CommandButton* Command4;
-    QLabel* Image1;
-    StepTimer* Timer1;
+    Frame* Frame1; // 数字显示区, around the display grid
+    Frame* Frame2; // 数字输入区, around the answer grid
+    Frame* Frame3; // 状态, around the status line
+    Frame* Frame4; // 数字组数, around Combo1
+    Frame* Frame5; // 间隔秒数, around Combo2
+    Frame* Frame6; // 选项, around Check1 and Check2
+    Frame* Frame7; // 数字位数, around Combo3
+    std::array<TextBox*, GridSize> Text1{}; // the display grid, locked from start to end
+    std::array<TextBox*, GridSize> Text2{}; // the answer grid, opened for the numbers of an exercise
+    TextBox* Text3; // the status line: what is happening, and the verdict
+    ComboBox* Combo1; // 数字组数: how many numbers, pick-only, 1 to 50
+    ComboBox* Combo2; // 间隔秒数: seconds per step, editable, checked when the focus leaves it
+    ComboBox* Combo3; // 数字位数: digits per number, pick-only, 1 to 4
+    QCheckBox* Check1; // 二进制数: binary digits
+    QCheckBox* Check2; // 启用音效: sound on
+    CommandButton* Command1; // 显示数字: starts an exercise
+    CommandButton* Command2; // 取消显示: stops a display under way
+    CommandButton* Command3; // 确认输入: the verdict
+    CommandButton* Command4; // 我认输了: gives up and shows the numbers
+    QLabel* Image1; // the corner picture
+    StepTimer* Timer1; // the step timer of the display
 
 private:
     Frame* makeFrame(int number, const QString& caption, QRect geometry);
