@@ -67,7 +67,9 @@ session_bus() {
         || { echo "the accessibility service could not be switched on"; exit 1; }
     a11y_address=$(dbus-send --session --dest=org.a11y.Bus --print-reply=literal /org/a11y/bus org.a11y.Bus.GetAddress \
         | tr -d ' ')
-    launcher_pid=$(pgrep -f -n "^$launcher")
+    # This bus's own launcher: other tests may run launchers of their own at the same time.
+    launcher_pid=$(dbus-send --session --dest=org.freedesktop.DBus --print-reply=literal /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus | awk '{print $NF}')
     a11y_pid=$(pgrep -P "$launcher_pid" dbus-daemon)
     helpers+=("$launcher_pid")
     if [ -z "$a11y_address" ] || [ -z "$a11y_pid" ]; then
