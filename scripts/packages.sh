@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts/setup.sh and scripts/windows.sh, never run: installing the Debian packages that are
 # missing, with apt's package lists refreshed at most once per script.

@@ -98,6 +98,7 @@ add_deb_src() {
     for file in "$list" "$parts"*.list; do [ -f "$file" ] && one_line+=("$file"); done
     for file in "$parts"*.sources; do [ -f "$file" ] && deb822+=("$file"); done
     grep -qsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' "${one_line[@]}" "${deb822[@]}" /dev/null && return 0
+    # shellcheck source=/dev/null
     suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
     lines=$(deb_src_from list "$suite" "${one_line[@]}")
     stanzas=$(deb_src_from sources "$suite" "${deb822[@]}")
@@ -152,8 +153,9 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     work=$(mktemp -d "$cache/work-$qt_key.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/src" "$work/build"
-    (cd "$work/src" && apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" \
-        || apt-get source -qq qt6-base)
+    # The source of the installed version, or the newest the sources offer.
+    (cd "$work/src" && { apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" \
+        || apt-get source -qq qt6-base; })
     qt_src=$(find "$work/src" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -1)
     echo "Configuring Qt $qt_version for Windows into $qt_prefix"
     (cd "$work/build" && "$qt_src/configure" "${qt_flags[@]}" -prefix "$qt_prefix" -- \

@@ -45,7 +45,8 @@ echo "built as scripts/run.sh does: $(grep -c '^\[' "$work/setup.log") build ste
 # The two routes, as the README gives them, from the top of the tree.
 if (cd "$copy" && "$cpack" --config build/CPackConfig.cmake -B build/package >"$work/cpack.log" 2>&1); then
     debs=("$copy"/build/package/*.deb)
-    [ -f "${debs[0]}" ] && echo "cpack: $(basename "${debs[0]}")" || fail "cpack made no .deb"
+    [ -f "${debs[0]}" ] || fail "cpack made no .deb"
+    echo "cpack: $(basename "${debs[0]}")"
 else
     cat "$work/cpack.log"
     fail "cpack failed"

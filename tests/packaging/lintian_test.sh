@@ -28,7 +28,7 @@ before=$(md5sum "$manifest" 2>/dev/null)
     || { cat "$work/cpack.log"; echo "cpack failed"; exit 1; }
 [ "$(md5sum "$manifest" 2>/dev/null)" = "$before" ] || { echo "making the package rewrote $manifest"; failed=1; }
 debs=("$work"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
 
 lintian --fail-on none "${debs[0]}" >"$work/lintian.out" 2>"$work/lintian.err" \
     || { cat "$work/lintian.err"; echo "lintian could not run"; exit 1; }

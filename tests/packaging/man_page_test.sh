@@ -37,6 +37,8 @@ for locale in C C.UTF-8 zh_CN.UTF-8; do
     render "$locale" "$english"
     for button in "${buttons[@]}"; do
         caption=${button%|*} gloss=${button#*|}
+        # Outside the C locale the page quotes a gloss in typographic quotation marks.
+        # shellcheck disable=SC1111
         case "$locale" in
         C) expected="\"$gloss\"" ;;
         *) expected="$caption (“$gloss”)" ;;

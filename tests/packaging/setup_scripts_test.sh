@@ -96,6 +96,7 @@ Dir::Etc::sourcelist "$apt/sources.list";
 Dir::Etc::sourceparts "$apt/sources.list.d/";
 EOF
 export APT_CONFIG=$apt/apt.conf XDG_CACHE_HOME=$work/cache PATH=$shims:$PATH
+# shellcheck source=/dev/null
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 
 # hold_lock FILE: another program holds FILE's lock until $work/release appears.
@@ -154,7 +155,7 @@ qt_lock)
     until_true 60 contains "$work/second.log" "waiting for it" \
         || fail "the second run did not wait for the first: $(cat "$work/second.log")"
     contains "$work/second.log" "process $first" || fail "the second run did not name the first: $(cat "$work/second.log")"
-    [ ${#works[@]} -eq 1 ] && [ -d "${works[0]}" ] || fail "the first run's work folder is gone: ${works[*]}"
+    { [ ${#works[@]} -eq 1 ] && [ -d "${works[0]}" ]; } || fail "the first run's work folder is gone: ${works[*]}"
     touch "$work/first.release"
     wait "$first" || fail "the first run failed: $(cat "$work/first.log")"
     wait "$second" || fail "the second run failed: $(cat "$work/second.log")"

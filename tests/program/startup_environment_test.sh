@@ -11,7 +11,7 @@ skip() { echo "skipped: $*"; exit 77; }
 for tool in xwininfo dbus-daemon dbus-send python3; do
     command -v "$tool" >/dev/null || skip "$tool missing"
 done
-launcher=$(compgen -G "/usr/lib*/at-spi*/at-spi-bus-launcher" || compgen -G "/usr/libexec/at-spi-bus-launcher") \
+compgen -G "/usr/lib*/at-spi*/at-spi-bus-launcher" >/dev/null || compgen -G "/usr/libexec/at-spi-bus-launcher" >/dev/null \
     || skip "the accessibility bus (at-spi2-core) missing"
 python=
 for candidate in python3 /usr/bin/python3; do

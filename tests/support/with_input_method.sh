@@ -10,13 +10,13 @@ case $framework in
 ibus)
     tools=(dbus-daemon ibus-daemon ibus)
     plugin=libibusplatforminputcontextplugin.so
-    engine=$(ls /usr/libexec/ibus-engine-libpinyin /usr/lib/ibus/ibus-engine-libpinyin 2>/dev/null | head -n 1)
+    engine=$(compgen -G '/usr/libexec/ibus-engine-libpinyin' || compgen -G '/usr/lib/ibus/ibus-engine-libpinyin')
     module=ibus
     ;;
 fcitx5)
     tools=(dbus-daemon fcitx5 fcitx5-remote)
     plugin=libfcitx5platforminputcontextplugin.so
-    engine=$(ls /usr/lib/*/fcitx5/libpinyin.so 2>/dev/null | head -n 1)
+    engine=$(compgen -G '/usr/lib/*/fcitx5/libpinyin.so' | head -n 1)
     module=fcitx
     ;;
 *) echo "unknown framework $framework"; exit 2 ;;
@@ -25,7 +25,7 @@ for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 [ -e "$plugins/platforminputcontexts/$plugin" ] || { echo "skipped: Qt's $framework plugin $plugin missing"; exit 77; }
-[ -n "$engine" ] && [ -e "$engine" ] || { echo "skipped: the pinyin engine of $framework is missing"; exit 77; }
+{ [ -n "$engine" ] && [ -e "$engine" ]; } || { echo "skipped: the pinyin engine of $framework is missing"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
 
 work=$(mktemp -d)
@@ -89,8 +89,11 @@ PROFILE
     # fcitx5 plugin asks for a window's input context only a moment after the window has the focus, and
     # keys before that go straight to the widget: fcitx5's own list of contexts tells when it is there.
     export INPUT_METHOD_TRIGGER=ctrl+space
+    program=$(basename "$1")
     export INPUT_METHOD_READY="dbus-send --session --print-reply --dest=org.fcitx.Fcitx5 /controller \
-org.fcitx.Fcitx.Controller1.DebugInfo | grep -q 'program:$(basename "$1") .*focus:1'"
+org.fcitx.Fcitx.Controller1.DebugInfo | grep -q 'program:$program .*focus:1'"
+    # Evaluated by the test, where fcitx5-remote then runs.
+    # shellcheck disable=SC2016
     export INPUT_METHOD_ON='[ "$(fcitx5-remote -n)" = pinyin ]'
     # Pinyin loads its dictionaries after start-up; before that a new input context falls back to the layout.
     until_true grep -q 'Loaded addon pinyin' "$work/im.log" || { echo "fcitx5 did not load pinyin:"; cat "$work/im.log"; exit 1; }

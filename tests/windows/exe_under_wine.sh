@@ -9,7 +9,7 @@ exe=$1 outdir=$2
 wine64=/usr/lib/wine/wine64
 missing=()
 [ -x "$wine64" ] || missing+=(wine64)
-for tool in xdotool xwininfo import convert; do command -v $tool >/dev/null || missing+=($tool); done
+for tool in xdotool xwininfo import convert; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 [ ${#missing[@]} -eq 0 ] || { echo "skipped: missing ${missing[*]}"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X server (run under tests/support/with_xvfb.sh)"; exit 77; }
 

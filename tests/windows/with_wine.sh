@@ -6,9 +6,10 @@
 set -u
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine64" ] && [ -x "$wineserver" ] || { echo "skipped: wine64 missing (install wine and wine64)"; exit 77; }
+{ [ -x "$wine64" ] && [ -x "$wineserver" ]; } || { echo "skipped: wine64 missing (install wine and wine64)"; exit 77; }
 
-export WINEPREFIX=$(realpath -m "$1")
+WINEPREFIX=$(realpath -m "$1")
+export WINEPREFIX
 shift
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
 # Wine hands WINEQT_* on as QT_*: headless Qt, and QtTest's log on stderr instead of OutputDebugString.
