@@ -3,12 +3,17 @@
 """Drives the running trainer through its accessibility interface (AT-SPI over D-Bus), as a screen
 reader would: no key or pointer is injected, so it works wherever the window system gives no way to.
 
-Checks that the window is 658 x 512 and has the focus in 数字位数, then runs one exercise of 50 numbers
-at 0.1 s through to its verdict and checks the verdict against what the two grids show.
+Checks that the window is 658 x 512 below its title bar, if it draws one of its own, and has the focus in
+数字位数, then runs one exercise of 50 numbers at 0.1 s through to its verdict and checks the verdict against
+what the two grids show.
+With --own-title-bar the window must draw its own title bar (标题栏) across its top.
+With --meanwhile COMMAND it runs the shell command once the focus has been checked (the harness asks the
+compositor to maximise the window there), then checks the window again: still there, at the same size.
 With --type-pinyin it first types "nihao" and a space into the status line through the running input
 method, on the keyboard of the X server the compositor reads (xdotool), and checks that 你好 arrives.
 Exits 0 when every check holds, 1 with a message on the first that does not.
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -20,6 +25,7 @@ ATSPI = "org.a11y.atspi."
 ROLE_COMBO_BOX, ROLE_PUSH_BUTTON = 11, 43
 STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING = 8, 12, 25
 CAPTION = "Tavrino      Quellim      "
+TITLE_BAR = "标题栏"
 
 
 def fail(message):
@@ -116,6 +122,11 @@ def type_pinyin(status):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--type-pinyin", action="store_true")
+    parser.add_argument("--own-title-bar", action="store_true")
+    parser.add_argument("--meanwhile")
+    options = parser.parse_args()
     session = dbus.SessionBus()
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
     bus = dbus.bus.BusConnection(str(address))
@@ -132,8 +143,21 @@ def main():
         return None
 
     window = wait_for("the trainer's window showing on the accessibility bus", trainer_window, 60)
-    size = wait_for("the window at its size", lambda: window.size() if window.size() == (658, 512) else None, 20)
-    print(f"window {window.label()!r}, {size[0]} x {size[1]}")
+    bar = next((child for child in window.children() if child.label() == TITLE_BAR), None)
+    if options.own_title_bar and bar is None:
+        fail("the window draws no title bar of its own")
+
+    def form_size():
+        width, height = window.size()
+        if bar is None:
+            return width, height
+        bar_width, bar_height = bar.size()
+        if bar_width != width:
+            fail(f"the title bar is {bar_width} wide across a window of {width}")
+        return width, height - bar_height
+
+    size = wait_for("the window at its size", lambda: form_size() if form_size() == (658, 512) else None, 20)
+    print(f"window {window.label()!r}, {size[0]} x {size[1]}" + (" below its own title bar" if bar else ""))
 
     nodes = list(walk(window))
     by_label = {}
@@ -160,7 +184,18 @@ def main():
         fail(f"the focus is in {[n.label() for n in nodes if n.has(STATE_FOCUSED)]}, not in 数字位数 alone")
     print("focus in 数字位数")
 
-    if "--type-pinyin" in sys.argv:
+    if options.meanwhile:
+        if subprocess.run(["sh", "-c", options.meanwhile]).returncode != 0:
+            fail(f"{options.meanwhile!r} failed")
+        try:
+            size = form_size()
+        except dbus.DBusException as error:
+            fail(f"the window went away: {error.get_dbus_message()}")
+        if size != (658, 512):
+            fail(f"the window is {size[0]} x {size[1]} after {options.meanwhile!r}")
+        print(f"still 658 x 512 after {options.meanwhile!r}")
+
+    if options.type_pinyin:
         type_pinyin(named("状态", interface="Text"))
 
     interval = next((n for n in walk(list_in("间隔秒数")) if ATSPI + "EditableText" in n.interfaces()),

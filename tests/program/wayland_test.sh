@@ -5,10 +5,15 @@
 # Runs under tests/support/with_xvfb.sh: weston's X11 backend draws into that private X server without a
 # GPU and, unlike its headless backend, gives the compositor a seat, so the window is activated and
 # takes the keyboard focus as on a desktop.
+# weston draws no title bars: the trainer draws its own, without a maximise button, which weston would
+# honour with a size that a fixed-size window cannot take, and end the program for it. Before the
+# exercise the test double-clicks and right-clicks that bar, and reads in weston's protocol log that the
+# window is its own size with no frame of the toolkit's around it, and was never asked to be maximised.
 # Usage: wayland_test.sh TAVRINO QT_PLUGIN_DIR SCREENSHOT_DIR [--input-method]
 #   --input-method: under tests/support/with_input_method.sh fcitx5, whose session bus it then shares, and
-#   first type pinyin into the status line through the compositor's keyboard.
-#   (exits 77, skipped, where weston, Qt's Wayland plugin, D-Bus, AT-SPI or python3-dbus is missing)
+#   first type pinyin into the status line through the compositor's keyboard instead of clicking.
+#   (exits 77, skipped, where weston, Qt's Wayland plugin, D-Bus, AT-SPI, python3-dbus, xdotool or
+#   ImageMagick is missing)
 set -u
 exe=$1 plugins=$2 shots=$3 input_method=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -25,8 +30,9 @@ for candidate in python3 /usr/bin/python3; do
 done
 [ -n "$python" ] || skip "python3-dbus missing"
 [ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
+command -v xdotool >/dev/null || skip "xdotool missing"
+command -v import >/dev/null || skip "ImageMagick's import missing"
 if [ -n "$input_method" ]; then
-    command -v xdotool >/dev/null || skip "xdotool missing"
     [ -n "${QT_IM_MODULE:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
         || { echo "no input method: run this under tests/support/with_input_method.sh fcitx5"; exit 1; }
 fi
@@ -53,7 +59,8 @@ if [ -z "$input_method" ]; then
 fi
 
 export WAYLAND_DISPLAY=tavrino-$$
-weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket="$WAYLAND_DISPLAY" \
+# The protocol log shows what the trainer asks of weston.
+WAYLAND_DEBUG=server weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket="$WAYLAND_DISPLAY" \
     --no-config --idle-time=0 --debug --log="$work/weston.log" >"$work/weston.out" 2>&1 &
 weston=$!
 # The compositor answers once a client's round trip comes back with its globals.
@@ -75,9 +82,31 @@ dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesk
 env -u DISPLAY QT_QPA_PLATFORM=wayland "$exe" >"$work/app.log" 2>&1 &
 app=$!
 
-"$python" "$here/drive_by_accessibility.py" ${input_method:+--type-pinyin}
+if [ -n "$input_method" ]; then
+    "$python" "$here/drive_by_accessibility.py" --own-title-bar --type-pinyin
+else
+    "$python" "$here/drive_by_accessibility.py" --own-title-bar --meanwhile "$here/click_title_bar_x11.sh $work"
+fi
 result=$?
 kill -0 "$app" 2>/dev/null || { echo "the trainer ended early:"; cat "$work/app.log"; exit 1; }
+if [ "$result" -eq 0 ]; then
+    # The trainer's only toplevel: the last one made.
+    toplevel=$(grep -o 'xdg_surface@[0-9]*\.get_toplevel(new id xdg_toplevel@[0-9]*' "$work/weston.out" | tail -n 1)
+    surface=${toplevel%%.*} toplevel=xdg_toplevel@${toplevel##*@}
+    geometry=$(grep -o "$surface\.set_window_geometry([^)]*)" "$work/weston.out" | sort -u)
+    if [ "$geometry" != "$surface.set_window_geometry(0, 0, 658, 542)" ]; then
+        echo "FAIL: the window's geometry is not 658 x 512 below a title bar of 30: ${geometry:-none set}"
+        result=1
+    elif grep -q -E "$toplevel\.(set_maximized|set_fullscreen)" "$work/weston.out"; then
+        echo "FAIL: the trainer asked to be maximised or full-screen"
+        result=1
+    elif [ -z "$input_method" ] && ! grep -q "$toplevel\.move(" "$work/weston.out"; then
+        echo "FAIL: the clicks on the title bar moved no window"
+        result=1
+    else
+        echo "weston: window geometry 658 x 542, never maximised or full-screen"
+    fi
+fi
 mkdir -p "$shots"
 (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1 && mv wayland-screenshot-*.png "$shots/wayland.png") \
     && echo "screenshot: $shots/wayland.png"
