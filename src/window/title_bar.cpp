@@ -26,6 +26,7 @@ TitleBar::TitleBar(QWidget* window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setGeometry(0, 0, window->width(), Height);
+    window->installEventFilter(this);
 }
 
 QRect TitleBar::buttonRect(Button button) const
@@ -135,6 +136,18 @@ bool TitleBar::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         update();
     return QWidget::event(event);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    constexpr Qt::WindowStates Unsized = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (watched == window() && event->type() == QEvent::WindowStateChange && (window()->windowState() & Unsized)) {
+        // Asked from the event loop, as the state change that asks it has run its course by then.
+        QMetaObject::invokeMethod(
+            this, [this, Unsized] { window()->setWindowState(window()->windowState() & ~Unsized); },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void useOwnTitleBar(QWidget& window)

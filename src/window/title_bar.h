@@ -7,7 +7,8 @@ namespace tavrino {
 
 // The window's own title bar where the window system leaves drawing it to the program (Wayland): the
 // icon, the caption, a minimise and a close button, and no maximise button, since the window has a
-// fixed size. Dragging it moves the window.
+// fixed size. Dragging it moves the window. A maximised or full-screen state that the compositor sets
+// anyway is left at once.
 class TitleBar : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Button { None, Minimise, Close };

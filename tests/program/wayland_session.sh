@@ -64,11 +64,11 @@ start_trainer() {
 }
 
 # After the driver, whose exit code is $1: the trainer is still there, and the protocol log shows that it
-# kept its size below a title bar of its own, never asked to be maximised or full-screen, and was never
-# configured to any other size than its own (0 x 0 leaves the size to it); with $2 "moved", that a click
-# on the title bar asked the compositor to move the window.
+# kept its size below a title bar of its own, never asked to be maximised or full-screen, and was left
+# at its own size by the compositor's last configure (0 x 0 leaves the size to it); with $2 "moved", that
+# a click on the title bar asked the compositor to move the window.
 check_trainer() {
-    local result=$1 log=$work/compositor.log toplevel surface geometry sizes
+    local result=$1 log=$work/compositor.log toplevel surface geometry last
     kill -0 "$app" 2>/dev/null || { echo "the trainer ended early:"; cat "$work/app.log"; return 1; }
     [ "$result" -eq 0 ] || { echo "the trainer said:"; cat "$work/app.log"; return "$result"; }
     toplevel=$(grep -o 'xdg_surface@[0-9]*\.get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | tail -n 1)
@@ -82,16 +82,14 @@ check_trainer() {
         echo "FAIL: the trainer asked to be maximised or full-screen"
         return 1
     fi
-    sizes=$(grep -o -E "$toplevel\\.configure\\([0-9]+, [0-9]+" "$log" | sed 's/.*(//' | sort -u)
-    while read -r size; do
-        case "$size" in
-        "0, 0" | "658, 542") ;;
-        *) echo "FAIL: the compositor configured the window to $size"; return 1 ;;
-        esac
-    done <<<"$sizes"
+    last=$(grep -o -E "$toplevel\\.configure\\([0-9]+, [0-9]+" "$log" | tail -n 1 | sed 's/.*(//')
+    case "$last" in
+    "0, 0" | "658, 542") ;;
+    *) echo "FAIL: the compositor's last word left the window at $last"; return 1 ;;
+    esac
     if [ -n "${2:-}" ] && ! grep -q "$toplevel\\.move(" "$log"; then
         echo "FAIL: the clicks on the title bar moved no window"
         return 1
     fi
-    echo "window geometry 658 x 542, configured to no other size, never asked to be maximised or full-screen"
+    echo "window geometry 658 x 542, configured to its own size at last, never asked to be maximised or full-screen"
 }
