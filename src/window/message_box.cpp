@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_box.h"
+#include "title_bar.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -51,6 +52,7 @@ std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const QString& t
     ok->setText(QStringLiteral("确定"));
     ok->setIcon(QIcon());
     box->setAccessibleName(QStringLiteral("Tavrino"));
+    useOwnTitleBar(*box);
     return box;
 }
 

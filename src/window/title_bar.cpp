@@ -37,6 +37,9 @@ QRect TitleBar::buttonRect(Button button) const
     case Button::Close:
         return {closeLeft, top, ButtonSize, ButtonSize};
     case Button::Minimise:
+        // A window that offers no minimising (a message box) gets no button for it.
+        if (!window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint))
+            return {};
         return {closeLeft - Margin - ButtonSize, top, ButtonSize, ButtonSize};
     case Button::None:
         break;
@@ -67,7 +70,8 @@ void TitleBar::paintEvent(QPaintEvent*)
 
     // The caption is centred on the bar, and kept clear of the icon and the buttons.
     const int textLeft = iconRect.right() + Margin;
-    const int textRight = buttonRect(Button::Minimise).left() - Margin;
+    const QRect minimise = buttonRect(Button::Minimise);
+    const int textRight = (minimise.isNull() ? buttonRect(Button::Close) : minimise).left() - Margin;
     const int side = std::max(textLeft, width() - textRight);
     const QRect textRect(side, 0, width() - 2 * side, Height);
     painter.setPen(palette().color(group, QPalette::WindowText));
@@ -76,6 +80,8 @@ void TitleBar::paintEvent(QPaintEvent*)
 
     for (const Button button : {Button::Minimise, Button::Close}) {
         const QRect box = buttonRect(button);
+        if (box.isNull())
+            continue;
         if (button == hovered_)
             painter.fillRect(box, palette().color(QPalette::Active, QPalette::Midlight));
         painter.setPen(QPen(palette().color(group, QPalette::WindowText), 2));
@@ -140,6 +146,8 @@ bool TitleBar::event(QEvent* event)
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window() && event->type() == QEvent::Resize)
+        resize(window()->width(), Height);
     constexpr Qt::WindowStates Unsized = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (watched == window() && event->type() == QEvent::WindowStateChange && (window()->windowState() & Unsized)) {
         // Asked from the event loop, as the state change that asks it has run its course by then.
@@ -155,12 +163,17 @@ void useOwnTitleBar(QWidget& window)
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     window.setWindowFlag(Qt::FramelessWindowHint);
-    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->isWindow())
-            child->move(child->pos() + QPoint(0, TitleBar::Height));
+    if (window.layout()) {
+        // A laid-out window (a message box) lays its contents out below the bar and sizes itself to them.
+        window.setContentsMargins(window.contentsMargins() + QMargins(0, TitleBar::Height, 0, 0));
+    } else {
+        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->move(child->pos() + QPoint(0, TitleBar::Height));
+        }
+        window.setFixedSize(window.width(), window.height() + TitleBar::Height);
     }
-    window.setFixedSize(window.width(), window.height() + TitleBar::Height);
-    new TitleBar(&window);
+    (new TitleBar(&window))->raise();
 }
 
 } // namespace tavrino

@@ -7,6 +7,8 @@ Checks that the window is 658 x 512 below its title bar, if it draws one of its 
 数字位数, then runs one exercise of 50 numbers at 0.1 s through to its verdict and checks the verdict against
 what the two grids show.
 With --own-title-bar the window must draw its own title bar (标题栏) across its top.
+With --message-box it first puts a letter into 间隔秒数 and presses 显示数字, checks that the message box
+"请输入数字" shows (with a title bar of its own, under --own-title-bar) and closes it with its 确定 button.
 With --meanwhile COMMAND it runs the shell command once the focus has been checked (the harness asks the
 compositor to maximise the window there), then checks the window again: still there, at the same size.
 With --type-pinyin it first types "nihao" and a space into the status line through the running input
@@ -121,11 +123,47 @@ def type_pinyin(status):
     print("typed 你好 through the input method")
 
 
+def check_message_box(interval, show, registry, address, own_title_bar):
+    interval.call("EditableText", "SetTextContents", "x")
+    # The box runs a loop of its own until it is answered, and the press that opened it may wait with it.
+    names = [str(a[0]) for a in show.call("Action", "GetActions")]
+    pressing = subprocess.Popen(["dbus-send", f"--bus={address}", "--print-reply", f"--dest={show.name}", show.path,
+                                 ATSPI + "Action.DoAction", f"int32:{names.index('Press')}"], stdout=subprocess.DEVNULL)
+
+    def message_box():
+        for app in registry.children():
+            try:
+                for window in app.children():
+                    if window.label() == "Tavrino" and window.has(STATE_SHOWING):
+                        return window
+            except dbus.DBusException:
+                pass
+        return None
+
+    box = wait_for("the message box", message_box, 20)
+    nodes = list(walk(box))
+    texts = [node.label() for node in nodes]
+    if "请输入数字" not in texts:
+        fail(f"the message box reads {texts}")
+    if own_title_bar and TITLE_BAR not in [child.label() for child in box.children()]:
+        fail("the message box draws no title bar of its own")
+    ok = next((node for node in nodes if node.role() == ROLE_PUSH_BUTTON and node.label() == "确定"), None)
+    if ok is None:
+        fail(f"the message box has no 确定 button among {texts}")
+    ok.press()
+    wait_for("the message box to close", lambda: message_box() is None, 20)
+    pressing.wait(timeout=20)
+    if interval.text() != "1":
+        fail(f"间隔秒数 holds {interval.text()!r} after the message")
+    print("message box 请输入数字" + (" with its own title bar" if own_title_bar else "") + ", closed with 确定")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--type-pinyin", action="store_true")
     parser.add_argument("--own-title-bar", action="store_true")
     parser.add_argument("--meanwhile")
+    parser.add_argument("--message-box", action="store_true")
     options = parser.parse_args()
     session = dbus.SessionBus()
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
@@ -202,11 +240,13 @@ def main():
                     None)
     if interval is None:
         fail("间隔秒数 has no editable text")
+    show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
+    if options.message_box:
+        check_message_box(interval, show, registry, str(address), options.own_title_bar)
     interval.call("EditableText", "SetTextContents", "0.1")
     if interval.text() != "0.1":
         fail(f"间隔秒数 holds {interval.text()!r}")
 
-    show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
     show.press()
     wait_for("the display to start", lambda: not show.has(STATE_ENABLED), 20)
     wait_for("the answer grid to open", lambda: confirm.has(STATE_ENABLED), 60)

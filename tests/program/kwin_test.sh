@@ -23,5 +23,5 @@ pids+=("$!")
 wait_for_compositor "$!" KWin
 start_trainer "$exe"
 
-"$python" "$here/drive_by_accessibility.py" --own-title-bar --meanwhile "$here/kwin_requests.sh $work/compositor.log"
+"$python" "$here/drive_by_accessibility.py" --own-title-bar --message-box --meanwhile "$here/kwin_requests.sh $work/compositor.log"
 check_trainer $?

@@ -27,6 +27,6 @@ pids+=("$!")
 wait_for_compositor "$!" mutter
 start_trainer "$exe"
 
-"$python" "$here/drive_by_accessibility.py" --own-title-bar \
+"$python" "$here/drive_by_accessibility.py" --own-title-bar --message-box \
     --meanwhile "$python $here/mutter_requests.py $work/compositor.log $$"
 check_trainer $? moved

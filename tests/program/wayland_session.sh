@@ -63,23 +63,26 @@ start_trainer() {
     pids+=("$app")
 }
 
-# After the driver, whose exit code is $1: the trainer is still there, and the protocol log shows that it
-# kept its size below a title bar of its own, never asked to be maximised or full-screen, and was left
+# After the driver, whose exit code is $1: the trainer is still there, and the protocol log shows that its
+# window kept its size below a title bar of its own, none of its windows asked to be maximised or
+# full-screen, and the window was left
 # at its own size by the compositor's last configure (0 x 0 leaves the size to it); with $2 "moved", that
 # a click on the title bar asked the compositor to move the window.
 check_trainer() {
     local result=$1 log=$work/compositor.log toplevel surface geometry last
     kill -0 "$app" 2>/dev/null || { echo "the trainer ended early:"; cat "$work/app.log"; return 1; }
     [ "$result" -eq 0 ] || { echo "the trainer said:"; cat "$work/app.log"; return "$result"; }
-    toplevel=$(grep -o 'xdg_surface@[0-9]*\.get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | tail -n 1)
-    surface=${toplevel%%.*} toplevel=xdg_toplevel@${toplevel##*@}
+    toplevel=$(grep -o 'xdg_toplevel@[0-9]*\.set_title("Tavrino      Quellim' "$log" | tail -n 1)
+    toplevel=${toplevel%%.*}
+    surface=$(grep -o "xdg_surface@[0-9]*\\.get_toplevel(new id $toplevel)" "$log" | tail -n 1)
+    surface=${surface%%.*}
     geometry=$(grep -o "$surface\\.set_window_geometry([^)]*)" "$log" | sort -u)
     if [ "$geometry" != "$surface.set_window_geometry(0, 0, 658, 542)" ]; then
         echo "FAIL: the window's geometry is not 658 x 512 below a title bar of 30: ${geometry:-none set}"
         return 1
     fi
-    if grep -q -E "$toplevel\\.(set_maximized|set_fullscreen)" "$log"; then
-        echo "FAIL: the trainer asked to be maximised or full-screen"
+    if grep -q -E "xdg_toplevel@[0-9]+\\.(set_maximized|set_fullscreen)" "$log"; then
+        echo "FAIL: a window of the trainer asked to be maximised or full-screen"
         return 1
     fi
     last=$(grep -o -E "$toplevel\\.configure\\([0-9]+, [0-9]+" "$log" | tail -n 1 | sed 's/.*(//')
