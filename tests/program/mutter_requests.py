@@ -21,9 +21,10 @@ import dbus
 SERVICE = "org.gnome.Mutter.RemoteDesktop"
 SESSION = SERVICE + ".Session"
 BUTTON_LEFT, BUTTON_RIGHT = 0x110, 0x111
-SUPER, ALT, UP, DOWN, F10, F = 0xFFEB, 0xFFE9, 0xFF52, 0xFF54, 0xFFC7, 0x66
+SHIFT, SUPER, ALT, UP, DOWN, F10, F = 0xFFE1, 0xFFEB, 0xFFE9, 0xFF52, 0xFF54, 0xFFC7, 0x66
 SCREEN = (1024, 768)
 POINTER = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+|motion\(\d+), ([-\d.]+), ([-\d.]+)\)")
+KEYBOARD = re.compile(r"wl_keyboard@\d+\.enter\(")
 KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, (\d+), (\d)\)")
 
 
@@ -93,6 +94,9 @@ def main():
     click(BUTTON_LEFT)
     # Back into the window's body, so that the keys go to 数字位数 rather than to a move of the window.
     move(330, 200)
+    # mutter makes its keyboard with the first key, and the window takes it up after a round trip.
+    keys(SHIFT)
+    wait_for("the keyboard's focus in the window", lambda: log_matches(KEYBOARD, 0))
     keys(SUPER, UP)
     keys(ALT, F10)
     keys(SUPER, F)

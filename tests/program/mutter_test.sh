@@ -16,7 +16,7 @@ command -v mutter >/dev/null || { echo "skipped: mutter missing"; exit 77; }
 
 start_session_bus
 # mutter's settings from a file of the test's own; it binds no full-screen shortcut unless told to.
-export GSETTINGS_BACKEND=keyfile
+export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME=$HOME/.config
 mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
 printf '[org/gnome/desktop/wm/keybindings]\ntoggle-fullscreen=["<Super>f"]\n' \
     >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
