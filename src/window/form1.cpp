@@ -5,6 +5,7 @@
 #include "interval_text.h"
 #include "message_box.h"
 #include "status_texts.h"
+#include "title_bar.h"
 
 #include "cue_player.h"
 
@@ -250,6 +251,7 @@ void Form1::Load()
 void Form1::open()
 {
     Load();
+    useOwnTitleBar(*this);
     show();
     Combo3->setFocus(Qt::OtherFocusReason);
     // The focus is shown from the start, not only once the keyboard has moved it.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_box.h"
+#include "title_bar.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -72,6 +73,7 @@ std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const QString& t
         grid->getItemPosition(index, &row, &column, &rows, &columns);
         grid->setColumnMinimumWidth(column, captionRoom(*box));
     }
+    useOwnTitleBar(*box);
     return box;
 }
 

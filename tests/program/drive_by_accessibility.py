@@ -3,8 +3,14 @@
 """Drives the running trainer through its accessibility interface (AT-SPI over D-Bus), as a screen
 reader would: no key or pointer is injected, so it works wherever the window system gives no way to.
 
-Checks that the window is 658 x 512 and has the focus in 数字位数, then runs one exercise of 50 numbers
-at 0.1 s through to its verdict and checks the verdict against what the two grids show.
+Checks that the window is 658 x 512 below its title bar, if it draws one of its own, and has the focus in
+数字位数, then runs one exercise of 50 numbers at 0.1 s through to its verdict and checks the verdict against
+what the two grids show.
+With --own-title-bar the window must draw its own title bar (标题栏) across its top.
+With --message-box it first puts a letter into 间隔秒数 and presses 显示数字, checks that the message box
+"请输入数字" shows (with a title bar of its own, under --own-title-bar) and closes it with its 确定 button.
+With --meanwhile COMMAND it runs the shell command once the focus has been checked (the harness asks the
+compositor to maximise the window there), then checks the window again: still there, at the same size.
 With --type-pinyin it first types "nihao" and a space into the status line through the running input
 method, on the keyboard of the X server the compositor reads (xdotool), and checks that 你好 arrives.
 With --edits it also writes into the boxes in every phase, as an on-screen keyboard may: locked boxes refuse
@@ -12,6 +18,7 @@ and say so, open ones take the edit as a paste, and 间隔秒数 checks what it 
 does.
 Exits 0 when every check holds, 1 with a message on the first that does not.
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -23,6 +30,7 @@ ATSPI = "org.a11y.atspi."
 ROLE_COMBO_BOX, ROLE_PUSH_BUTTON = 11, 43
 STATE_EDITABLE, STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING, STATE_READ_ONLY = 7, 8, 12, 25, 43
 CAPTION = "Tavrino      Quellim      "
+TITLE_BAR = "标题栏"
 
 
 def fail(message):
@@ -145,7 +153,49 @@ def check_locked(box, what, clip):
         fail(f"{what} took an edit: it holds {box.text()!r}, described {box.description()!r}")
 
 
+def check_message_box(interval, show, registry, address, own_title_bar):
+    interval.call("EditableText", "SetTextContents", "x")
+    # The box runs a loop of its own until it is answered, and the press that opened it may wait with it.
+    names = [str(a[0]) for a in show.call("Action", "GetActions")]
+    pressing = subprocess.Popen(["dbus-send", f"--bus={address}", "--print-reply", f"--dest={show.name}", show.path,
+                                 ATSPI + "Action.DoAction", f"int32:{names.index('Press')}"], stdout=subprocess.DEVNULL)
+
+    def message_box():
+        for app in registry.children():
+            try:
+                for window in app.children():
+                    if window.label() == "Tavrino" and window.has(STATE_SHOWING):
+                        return window
+            except dbus.DBusException:
+                pass
+        return None
+
+    box = wait_for("the message box", message_box, 20)
+    nodes = list(walk(box))
+    texts = [node.label() for node in nodes]
+    if "请输入数字" not in texts:
+        fail(f"the message box reads {texts}")
+    if own_title_bar and TITLE_BAR not in [child.label() for child in box.children()]:
+        fail("the message box draws no title bar of its own")
+    ok = next((node for node in nodes if node.role() == ROLE_PUSH_BUTTON and node.label() == "确定"), None)
+    if ok is None:
+        fail(f"the message box has no 确定 button among {texts}")
+    ok.press()
+    wait_for("the message box to close", lambda: message_box() is None, 20)
+    pressing.wait(timeout=20)
+    if interval.text() != "1":
+        fail(f"间隔秒数 holds {interval.text()!r} after the message")
+    print("message box 请输入数字" + (" with its own title bar" if own_title_bar else "") + ", closed with 确定")
+
+
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--type-pinyin", action="store_true")
+    parser.add_argument("--own-title-bar", action="store_true")
+    parser.add_argument("--meanwhile")
+    parser.add_argument("--message-box", action="store_true")
+    parser.add_argument("--edits", action="store_true")
+    options = parser.parse_args()
     session = dbus.SessionBus()
     address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
     bus = dbus.bus.BusConnection(str(address))
@@ -165,8 +215,21 @@ def main():
         return None
 
     window = wait_for("the trainer's window showing on the accessibility bus", trainer_window, 60)
-    size = wait_for("the window at its size", lambda: window.size() if window.size() == (658, 512) else None, 20)
-    print(f"window {window.label()!r}, {size[0]} x {size[1]}")
+    bar = next((child for child in window.children() if child.label() == TITLE_BAR), None)
+    if options.own_title_bar and bar is None:
+        fail("the window draws no title bar of its own")
+
+    def form_size():
+        width, height = window.size()
+        if bar is None:
+            return width, height
+        bar_width, bar_height = bar.size()
+        if bar_width != width:
+            fail(f"the title bar is {bar_width} wide across a window of {width}")
+        return width, height - bar_height
+
+    size = wait_for("the window at its size", lambda: form_size() if form_size() == (658, 512) else None, 20)
+    print(f"window {window.label()!r}, {size[0]} x {size[1]}" + (" below its own title bar" if bar else ""))
 
     nodes = list(walk(window))
     by_label = {}
@@ -193,7 +256,18 @@ def main():
         fail(f"the focus is in {[n.label() for n in nodes if n.has(STATE_FOCUSED)]}, not in 数字位数 alone")
     print("focus in 数字位数")
 
-    if "--type-pinyin" in sys.argv:
+    if options.meanwhile:
+        if subprocess.run(["sh", "-c", options.meanwhile]).returncode != 0:
+            fail(f"{options.meanwhile!r} failed")
+        try:
+            size = form_size()
+        except dbus.DBusException as error:
+            fail(f"the window went away: {error.get_dbus_message()}")
+        if size != (658, 512):
+            fail(f"the window is {size[0]} x {size[1]} after {options.meanwhile!r}")
+        print(f"still 658 x 512 after {options.meanwhile!r}")
+
+    if options.type_pinyin:
         type_pinyin(named("状态", interface="Text"))
 
     interval = next((n for n in walk(list_in("间隔秒数")) if ATSPI + "EditableText" in n.interfaces()),
@@ -201,7 +275,7 @@ def main():
     if interval is None:
         fail("间隔秒数 has no editable text")
 
-    edits = "--edits" in sys.argv
+    edits = options.edits
     status = named("状态", interface="EditableText")
 
     def dismiss(message):
@@ -236,13 +310,15 @@ def main():
             wait_for(f"间隔秒数 back to 1 after {text!r}", lambda: interval.text() == "1", 20)
         print("Ready: locked boxes refuse, 状态 keeps no half pair, 间隔秒数 checks what it is given")
 
+    show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
+    if options.message_box:
+        check_message_box(interval, show, registry, str(address), options.own_title_bar)
     # A display long enough for the checks made while it runs.
     seconds = "0.2" if edits else "0.1"
     interval.call("EditableText", "SetTextContents", seconds)
     if interval.text() != seconds:
         fail(f"间隔秒数 holds {interval.text()!r}")
 
-    show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
     show.press()
     wait_for("the display to start", lambda: not show.has(STATE_ENABLED), 20)
     first = named(box_name("数字输入区", 0), interface="EditableText")
