@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every check there is, on this clone, with each stage's time printed at the end, passed or not.
-# Usage: scripts/check.sh [full|ci]
-#   full (default): the README's test command (lintian on the .deb among its tests), the suite under the
+# Usage: scripts/check.sh [full|ci|format|shellcheck]
+#   full (default): the README's test command (lintian on the .deb among its tests), the style of the C++
+#                   code (.clang-format) and of every script (shellcheck), the suite under the
 #                   sanitizers, brief fuzzing, one short pass of the benchmarks, the Release build with
 #                   GCC and the default build with clang, each with its tests, the Debug and MinSizeRel
 #                   builds, and Tavrino.exe with its zip, installer and tests under Wine
 #   ci:             what CI runs on every submission (.ci/run), sized for a busy two-core machine: the
-#                   first four of those, the Release and clang builds (so every preset the README names
+#                   first six of those, the Release and clang builds (so every preset the README names
 #                   builds; their tests ran in the default and sanitizer builds), and the Windows build and
 #                   its tests where Qt for Windows is already in the cache (building it takes over half an
 #                   hour there; scripts/windows.sh --qt or the full check fills it)
+#   format, shellcheck: that one stage alone
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mode=${1:-full}
 case "$mode" in
-full | ci) ;;
-*) echo "usage: $0 [full|ci]" >&2; exit 2 ;;
+full | ci | format | shellcheck) ;;
+*) echo "usage: $0 [full|ci|format|shellcheck]" >&2; exit 2 ;;
 esac
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
@@ -52,6 +54,16 @@ stage() {
 release_build() {
     cmake --preset release >/dev/null && cmake --build --preset release --parallel "$(nproc)"
 }
+# Every C++ file as .clang-format describes it; clang-format -i FILE mends one.
+format_check() {
+    command -v clang-format >/dev/null || { echo "clang-format is missing: scripts/setup.sh packages" >&2; return 1; }
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+# Every script, with .shellcheckrc.
+shellcheck_check() {
+    command -v shellcheck >/dev/null || { echo "shellcheck is missing: scripts/setup.sh packages" >&2; return 1; }
+    git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck
+}
 # With the benchmarks, which the sanitizer build leaves out (built, not tested again).
 clang_build() {
     cmake --preset clang >/dev/null && cmake --build --preset clang
@@ -79,7 +91,13 @@ windows_if_cached() {
     scripts/windows.sh --test
 }
 
+if [ "$mode" = format ] || [ "$mode" = shellcheck ]; then
+    stage "$mode" "${mode}_check"
+    exit
+fi
 stage "scripts/test.sh" scripts/test.sh
+stage "format (clang-format)" format_check
+stage "shellcheck" shellcheck_check
 stage "scripts/sanitize.sh" scripts/sanitize.sh
 stage "scripts/fuzz.sh brief" scripts/fuzz.sh brief
 stage "scripts/bench.sh --short" scripts/bench.sh --short

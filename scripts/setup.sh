@@ -18,7 +18,7 @@ test_packages=(xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils 
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev locales lintian
     dbus-daemon ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 weston qt6-wayland stress-ng
-    openbox at-spi2-core python3-dbus mutter kwin-wayland)
+    openbox at-spi2-core python3-dbus clang-format shellcheck mutter kwin-wayland)
 
 case "$purpose" in
 run) wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
