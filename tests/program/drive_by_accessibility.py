@@ -7,7 +7,7 @@ Checks that the window is 658 x 512 below its title bar, if it draws one of its 
 数字位数, then runs one exercise of 50 numbers at 0.1 s through to its verdict and checks the verdict against
 what the two grids show.
 With --own-title-bar the window must draw its own title bar (标题栏) across its top.
-With --message-box it first puts a letter into 间隔秒数 and presses 显示数字, checks that the message box
+With --message-box it first puts a letter into 间隔秒数, checks that the message box
 "请输入数字" shows (with a title bar of its own, under --own-title-bar) and closes it with its 确定 button.
 With --meanwhile COMMAND it runs the shell command once the focus has been checked (the harness asks the
 compositor to maximise the window there), then checks the window again: still there, at the same size.
@@ -153,12 +153,9 @@ def check_locked(box, what, clip):
         fail(f"{what} took an edit: it holds {box.text()!r}, described {box.description()!r}")
 
 
-def check_message_box(interval, show, registry, address, own_title_bar):
-    interval.call("EditableText", "SetTextContents", "x")
-    # The box runs a loop of its own until it is answered, and the press that opened it may wait with it.
-    names = [str(a[0]) for a in show.call("Action", "GetActions")]
-    pressing = subprocess.Popen(["dbus-send", f"--bus={address}", "--print-reply", f"--dest={show.name}", show.path,
-                                 ATSPI + "Action.DoAction", f"int32:{names.index('Press')}"], stdout=subprocess.DEVNULL)
+def check_message_box(interval, registry, own_title_bar):
+    # A letter that reaches 间隔秒数 without its focus is checked at once: the message shows.
+    interval.write("x")
 
     def message_box():
         for app in registry.children():
@@ -182,7 +179,6 @@ def check_message_box(interval, show, registry, address, own_title_bar):
         fail(f"the message box has no 确定 button among {texts}")
     ok.press()
     wait_for("the message box to close", lambda: message_box() is None, 20)
-    pressing.wait(timeout=20)
     if interval.text() != "1":
         fail(f"间隔秒数 holds {interval.text()!r} after the message")
     print("message box 请输入数字" + (" with its own title bar" if own_title_bar else "") + ", closed with 确定")
@@ -312,7 +308,7 @@ def main():
 
     show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
     if options.message_box:
-        check_message_box(interval, show, registry, str(address), options.own_title_bar)
+        check_message_box(interval, registry, options.own_title_bar)
     # A display long enough for the checks made while it runs.
     seconds = "0.2" if edits else "0.1"
     interval.call("EditableText", "SetTextContents", seconds)
