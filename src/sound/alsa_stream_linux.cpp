@@ -27,13 +27,10 @@ int millisecondsUntil(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-Pcm openDefault()
+// A sound server that is gone refuses a new stream at once.
+bool deviceOpens()
 {
-    snd_pcm_t* raw = nullptr;
-    // Nonblocking, so a device held by someone else fails the open instead of waiting for it.
-    if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-        return nullptr;
-    return Pcm(raw);
+    return openDevice() != nullptr;
 }
 
 bool setUp(snd_pcm_t* pcm, Route route, Format format, snd_pcm_uframes_t soundFrames)
@@ -220,9 +217,18 @@ Clock::duration durationOf(const Wave& wave)
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wave.durationSeconds()));
 }
 
-std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames)
+Pcm openDevice()
 {
-    Pcm pcm = openDefault();
+    snd_pcm_t* raw = nullptr;
+    // Nonblocking, so a device held by someone else fails the open instead of waiting for it.
+    if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return nullptr;
+    return Pcm(raw);
+}
+
+std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames, Pcm opened)
+{
+    Pcm pcm = opened ? std::move(opened) : openDevice();
     if (!pcm)
         return std::nullopt;
     const Route route = routeOf(pcm.get());
@@ -232,12 +238,6 @@ std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames)
         return std::nullopt;
     const snd_pcm_uframes_t padding = paddingFrames(route, format.sampleRate);
     return Stream{std::move(pcm), format, buffer > padding ? buffer - padding : 0, route, {}};
-}
-
-// A sound server that is gone refuses a new stream at once.
-bool deviceOpens()
-{
-    return openDefault() != nullptr;
 }
 
 bool stillReady(const Stream& stream)
@@ -253,9 +253,9 @@ bool playedOut(const Stream& stream)
         || delay <= 0;
 }
 
-bool rewindForNext(Stream& stream)
+bool prepareAgain(Stream& stream)
 {
-    return snd_pcm_drop(stream.pcm.get()) >= 0 && snd_pcm_prepare(stream.pcm.get()) >= 0;
+    return snd_pcm_prepare(stream.pcm.get()) >= 0;
 }
 
 Outcome playOn(Stream& stream, const Wave& wave, const StopFlag& stop, std::function<void()> spare)
@@ -279,7 +279,7 @@ void awaitRecovery(Format format)
     const Wave quiet{format.sampleRate, format.bitsPerSample, silence};
     const StopFlag never{false};
     for (;;) {
-        std::optional<Stream> stream = openStream(format, quiet.frameCount());
+        std::optional<Stream> stream = openStream(format, quiet.frameCount(), nullptr);
         if (!stream || playOn(*stream, quiet, never, nullptr) != Outcome::TookNothing)
             return;
     }

@@ -54,11 +54,12 @@ struct Stream {
     Clock::time_point heard{};
 };
 
-// A stream for sounds of this format and up to this many frames; nothing when the device cannot be had.
-std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames);
+// ALSA's "default" device, opened but not set up; nothing when it cannot be had.
+Pcm openDevice();
 
-// Opens the device and closes it again, which loads its plugins; false when it does not open.
-bool deviceOpens();
+// A stream for sounds of this format and up to this many frames, on the device as `opened` or opened
+// afresh; nothing when the device cannot be had.
+std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames, Pcm opened);
 
 // A stream opened ahead is used only while its server still has it ready: one that went away since
 // fails here rather than in the middle of the cue.
@@ -67,8 +68,9 @@ bool stillReady(const Stream& stream);
 // True once the stream has nothing left to play, or cannot tell.
 bool playedOut(const Stream& stream);
 
-// Takes back what the stream still holds and makes it ready for the next sound; false when it cannot.
-bool rewindForNext(Stream& stream);
+// Makes a played stream ready for the next sound, leaving what its server already has to play on;
+// false when it cannot.
+bool prepareAgain(Stream& stream);
 
 // Plays the sound to its end. While the sound is still far from its end, `spare` runs once: the
 // caller's own errands fit in there.

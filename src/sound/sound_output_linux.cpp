@@ -66,9 +66,9 @@ std::shared_ptr<Player> sharedPlayer()
 }
 
 // The worker thread: plays the cues one at a time, releases each caller once its sound has been heard,
-// and then does on its own time what no caller should wait for: closing the played stream once its
-// padding is out, and opening a stream for the next cue of the same format. It leaves once nothing has
-// come for a while; it is detached, so it never holds the process up at exit.
+// and then does on its own time what no caller should wait for: once the played stream has sounded its
+// padding, preparing it again for the next cue, and closing what is no longer of use. It leaves once
+// nothing has come for a while; it is detached, so it never holds the process up at exit.
 class Worker {
 public:
     explicit Worker(std::shared_ptr<Player> player) : player_(std::move(player)) {}
@@ -78,18 +78,19 @@ private:
     void serve(Request& request);
     void release(Request& request, bool stillBusy);
     void errands();
-    void closePlayedOut();
+    void takeBackPlayed(bool cueWaiting);
+    void forgetDevice();
     std::optional<Clock::time_point> nextErrand() const;
 
     std::shared_ptr<Player> player_;
-    // Ready for a cue of the last cue's format and length: opened ahead, or on PipeWire the last
-    // cue's own stream, dropped and prepared again.
+    // The device as the probe opened it, set up by the first cue: start-up opens it once.
+    Pcm opened_;
+    // The last cue's stream, prepared again: ready for a cue of its format and length.
     std::optional<Stream> ready_;
-    Format lastFormat_;
-    snd_pcm_uframes_t lastFrames_ = 0;
-    bool wantReady_ = false;
+    // The last cue's stream while it sounds its padding.
+    std::optional<Stream> played_;
     Clock::time_point keepUntil_{};
-    // Played streams still sounding their padding.
+    // Streams of no more use still sounding their padding.
     std::deque<Stream> retired_;
 };
 
@@ -106,8 +107,6 @@ void Worker::run()
         }
         lock.unlock();
         errands();
-        if (ready_ && Clock::now() >= keepUntil_)
-            ready_.reset();
         const std::optional<Clock::time_point> errand = nextErrand();
         lock.lock();
         if (player_->next)
@@ -122,11 +121,12 @@ void Worker::run()
 std::optional<Clock::time_point> Worker::nextErrand() const
 {
     std::optional<Clock::time_point> at;
-    if (ready_)
+    if (ready_ || opened_)
         at = keepUntil_;
     // Played streams are looked at often, since their delay tells when the padding is out.
-    if (!retired_.empty())
-        at = std::min(at.value_or(Clock::time_point::max()), std::min(retired_.front().heard + retireAfter, Clock::now() + 10ms));
+    for (const Stream* played : {played_ ? &*played_ : nullptr, retired_.empty() ? nullptr : &retired_.front()})
+        if (played)
+            at = std::min(at.value_or(Clock::time_point::max()), std::min(played->heard + retireAfter, Clock::now() + 10ms));
     return at;
 }
 
@@ -139,30 +139,53 @@ void Worker::release(Request& request, bool stillBusy)
     player_->finished.notify_all();
 }
 
-void Worker::closePlayedOut()
+// Once the played stream has sounded its padding it is prepared again for the next cue. A cue that comes
+// sooner takes it at once where its server allows, and otherwise leaves it to sound its padding out.
+void Worker::takeBackPlayed(bool cueWaiting)
 {
-    const auto now = Clock::now();
-    while (!retired_.empty() && (now >= retired_.front().heard + retireAfter || playedOut(retired_.front())))
-        retired_.pop_front();
+    if (!played_)
+        return;
+    const bool out = playedOut(*played_) || Clock::now() >= played_->heard + retireAfter;
+    if (out || (cueWaiting && preparesWhileSounding(played_->route))) {
+        if (prepareAgain(*played_))
+            ready_ = std::move(played_);
+        played_.reset();
+    } else if (cueWaiting) {
+        retired_.push_back(std::move(*played_));
+        played_.reset();
+    }
 }
 
 void Worker::errands()
 {
-    closePlayedOut();
-    if (wantReady_ && !ready_) {
-        wantReady_ = false;
-        ready_ = openStream(lastFormat_, lastFrames_);
+    const auto now = Clock::now();
+    while (!retired_.empty() && (now >= retired_.front().heard + retireAfter || playedOut(retired_.front())))
+        retired_.pop_front();
+    takeBackPlayed(false);
+    if (now >= keepUntil_) {
+        ready_.reset();
+        opened_.reset();
     }
+}
+
+void Worker::forgetDevice()
+{
+    opened_.reset();
+    ready_.reset();
+    played_.reset();
+    retired_.clear();
 }
 
 void Worker::serve(Request& request)
 {
     const Wave& wave = request.wave;
     if (wave.sampleRate == 0) {
-        deviceOpens();
+        opened_ = openDevice();
+        keepUntil_ = Clock::now() + keepFor;
         release(request, false);
         return;
     }
+    takeBackPlayed(true);
     const Format format = formatOf(wave);
     std::optional<Stream> stream;
     if (ready_ && ready_->format == format && ready_->capacity >= wave.frameCount() && stillReady(*ready_))
@@ -175,57 +198,39 @@ void Worker::serve(Request& request)
     }
     const bool kept = stream.has_value();
     if (!stream && !request.stop)
-        stream = openStream(format, wave.frameCount());
+        stream = openStream(format, wave.frameCount(), std::move(opened_));
     if (!stream) {
-        retired_.clear();
+        forgetDevice();
         release(request, false);
         return;
     }
-    lastFormat_ = format;
-    lastFrames_ = wave.frameCount();
-    const bool onServer = onSoundServer(stream->route);
-    const bool playsAgain = playsAgainAfterDrop(stream->route);
-    wantReady_ = onServer && !playsAgain;
     Outcome outcome = playOn(*stream, wave, request.stop, [this] { errands(); });
     // A kept stream whose server went away since fails at once; a fresh one may find the server back.
     if (outcome == Outcome::Failed && kept && !request.stop) {
-        stream = openStream(format, wave.frameCount());
+        stream = openStream(format, wave.frameCount(), nullptr);
         outcome = stream ? playOn(*stream, wave, request.stop, nullptr) : Outcome::Failed;
     }
     switch (outcome) {
     case Outcome::Played:
         keepUntil_ = Clock::now() + keepFor;
-        if (!onServer) {
-            // A device of its own (a card, a file) is let go before the caller goes on, so the next cue
-            // and anyone else can have it, and a file holds the whole sound.
-            stream.reset();
-            release(request, false);
-        } else if (playsAgain) {
-            release(request, false);
-            // Dropping while it runs loses only padding: the sound has been heard.
-            if (rewindForNext(*stream))
-                ready_ = std::move(stream);
-        } else {
-            release(request, false);
+        if (onSoundServer(stream->route)) {
             stream->heard = Clock::now();
-            retired_.push_back(std::move(*stream));
+            played_ = std::move(stream);
         }
+        // A device of its own (a card, a file) is let go before the caller goes on, so the next cue and
+        // anyone else can have it, and a file holds the whole sound.
         stream.reset();
+        release(request, false);
         break;
     case Outcome::Failed:
         // The device may be gone: nothing of it is kept.
         release(request, false);
-        stream.reset();
-        ready_.reset();
-        retired_.clear();
-        wantReady_ = false;
+        forgetDevice();
         break;
     case Outcome::TookNothing:
         release(request, true);
         stream.reset();
-        ready_.reset();
-        retired_.clear();
-        wantReady_ = false;
+        forgetDevice();
         awaitRecovery(format);
         {
             const std::lock_guard lock(player_->mutex);

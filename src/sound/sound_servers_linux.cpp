@@ -10,10 +10,15 @@ namespace {
 
 // Periods per buffer: a device whose buffer cannot hold a whole cue is refilled this often.
 constexpr snd_pcm_uframes_t periodsPerBuffer = 4;
-// The longest period: PipeWire's plugin asks its graph for a quantum of about this length (1024 frames
-// at 48 kHz for this), which is what its server holds at the end, well under the padding. Shorter
-// periods gain nothing on PipeWire and make PulseAudio's counts lag on long cues.
+// The longest period elsewhere: shorter ones make PulseAudio's counts lag on long cues.
 constexpr unsigned periodCapMs = 25;
+// PipeWire's plugin asks the graph for a quantum of the stream's period (its node.latency); the graph runs
+// at the smallest quantum its running streams ask for, and goes back to its own once they stop. Another
+// program playing keeps it at its default of 1024 frames at 48 kHz (21 ms), and a cue behind that waited
+// up to a quantum to start and as much again to be counted out. At 256 frames (5.3 ms) a cue ends within
+// a few milliseconds of its sound; 128 gains nothing more, the resampling of the cues' rates then weighs.
+constexpr std::uint32_t pipewireQuantum = 256;
+constexpr std::uint32_t pipewireRate = 48000;
 // A sound server drops what it still holds when a stream underruns or closes (PipeWire the sound's last
 // quantum, up to 2048 frames at 48 kHz), so the stream is closed while it plays this instead of the
 // sound's end.
@@ -55,12 +60,13 @@ bool onSoundServer(Route route)
     return route == Route::PulseAudio || route == Route::PipeWire;
 }
 
-// PipeWire's plugin keeps its stream linked across a drop and a prepare, so a stream that has played
-// starts the next sound within a millisecond or two; one opened afresh, or opened ahead and left
-// waiting, starts up to a quantum later. PulseAudio's plugin makes a new stream at every prepare, and
-// its drop takes back what the sink has rendered ahead (a rewind), the end of the sound included, so
-// there a played stream is closed instead and the next one opened ahead.
-bool playsAgainAfterDrop(Route route)
+// A played stream is prepared again for the next cue rather than closed, so a burst of cues keeps to one
+// stream on one connection to the server. PipeWire's plugin keeps its stream linked and running in the
+// graph across a prepare (a drop would stop it), so the next sound starts at the graph's next cycle, and
+// what the server already has plays on. PulseAudio's plugin makes a new stream at every prepare, and
+// taking the old one away takes back what the sink has rendered ahead (a rewind), the end of the sound
+// included, so there a stream is prepared again only once it has played its padding out.
+bool preparesWhileSounding(Route route)
 {
     return route == Route::PipeWire;
 }
@@ -80,8 +86,11 @@ snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_ufram
                                 : wanted;
 }
 
-snd_pcm_uframes_t periodFor(Route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
+snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
 {
+    // Rounded up, since the graph rounds the quantum asked for down to a power of two.
+    if (route == Route::PipeWire)
+        return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
     return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000);
 }
 

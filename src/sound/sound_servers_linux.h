@@ -16,8 +16,8 @@ Route routeOf(snd_pcm_t* pcm);
 // A stream on a sound server holds no device, so keeping one open keeps no one else from playing.
 bool onSoundServer(Route route);
 
-// Ready for the next cue after a drop and a prepare, rather than closed and another opened ahead.
-bool playsAgainAfterDrop(Route route);
+// Whether a played stream may be prepared for the next cue while its server still sounds its padding.
+bool preparesWhileSounding(Route route);
 
 // Silence written after the sound, in frames, so the stream closes while its server plays that.
 snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate);
