@@ -38,7 +38,8 @@ bool setUp(snd_pcm_t* pcm, Route route, Format format, snd_pcm_uframes_t soundFr
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = format.sampleRate;
-    snd_pcm_uframes_t buffer = bufferFor(route, format.sampleRate, soundFrames + paddingFrames(route, format.sampleRate));
+    snd_pcm_uframes_t buffer
+        = bufferFor(route, format.sampleRate, soundFrames + paddingFrames(route, format.sampleRate));
     const snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0
         || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0

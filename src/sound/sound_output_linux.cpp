@@ -126,7 +126,8 @@ std::optional<Clock::time_point> Worker::nextErrand() const
     // Played streams are looked at often, since their delay tells when the padding is out.
     for (const Stream* played : {played_ ? &*played_ : nullptr, retired_.empty() ? nullptr : &retired_.front()})
         if (played)
-            at = std::min(at.value_or(Clock::time_point::max()), std::min(played->heard + retireAfter, Clock::now() + 10ms));
+            at = std::min(
+                at.value_or(Clock::time_point::max()), std::min(played->heard + retireAfter, Clock::now() + 10ms));
     return at;
 }
 

@@ -82,8 +82,8 @@ snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate)
 // its own long block has run out, which held cues back by up to two seconds.
 snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t wanted)
 {
-    return route == Route::File ? std::min<snd_pcm_uframes_t>(wanted, snd_pcm_uframes_t(sampleRate) * fileBufferMs / 1000)
-                                : wanted;
+    const auto fileBuffer = snd_pcm_uframes_t(sampleRate) * fileBufferMs / 1000;
+    return route == Route::File ? std::min(wanted, fileBuffer) : wanted;
 }
 
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
@@ -91,7 +91,8 @@ snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_ufram
     // Rounded up, since the graph rounds the quantum asked for down to a power of two.
     if (route == Route::PipeWire)
         return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
-    return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000);
+    const auto cap = snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000;
+    return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, cap);
 }
 
 } // namespace tavrino::alsa
