@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How long PlayCue holds its caller beyond each cue's length, played through the real ALSA default
-// device, beside two references measured in the same run on the same device: aplay of the same WAV,
-// and the ideal, a stream already running whose caller waits exactly the sound's length.
-// Run it on a sound rig: tests/support/pulse_rig.sh run [--norewinds] <this>, tests/support/pipewire_rig.sh run <this>.
+// How long PlayCue holds its caller beyond each cue's length, played through the real ALSA default device,
+// in the three situations a user meets: the first play after a pause of 3 s, a play 300 ms after the same
+// cue, and a burst of 20 key cues at 125 ms, as while typing. The reference, measured in the same run on the
+// same device, is a stream already open and running whose caller writes the sound and waits until the device
+// says it has been heard.
+// Run it on a sound rig: tests/support/pulse_rig.sh run [--norewinds] <this>,
+// tests/support/pipewire_rig.sh run [--busy] <this>.
 #include "report.h"
 
 #include "cue.h"
@@ -10,11 +13,9 @@
 #include "system_output.h"
 #include "wave.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -27,12 +28,16 @@
 using namespace tavrino;
 using namespace tavrino::bench;
 using Steady = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int plays = 11;
-constexpr int aplayPlays = 3;
-constexpr int idealPlays = 5;
+// Longer than the output keeps a stream after a cue, so each of these plays finds none.
+constexpr auto pauseFor = 3s;
+constexpr auto again = 300ms;
+constexpr auto keyInterval = 125ms;
+constexpr int burstKeys = 20;
+constexpr int referencePlays = 3;
 
 struct CueName {
     Cue cue;
@@ -54,110 +59,155 @@ double msSince(Steady::time_point start)
     return Ms(Steady::now() - start).count();
 }
 
-// The ideal: the stream is set up and running on silence before the clock starts; the sound is written
-// and the caller waits exactly its length. NaN where the device cannot be had.
-double idealBlockingMs(const Wave& wave)
+std::string signedMs(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.1f ms", value);
+    return text;
+}
+
+// The reference: a stream with a buffer of 10 ms, set up and kept full of silence for a tenth of a second before
+// the clock starts; the sound is written and the caller waits until the device's count says its last frame has
+// played (frames written since the start less those still to play). NaN where the device cannot be had.
+double referenceBlockingMs(const Wave& wave)
 {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return std::nan("");
-    const unsigned lead = wave.sampleRate / 50;
-    const int latencyUs = int((wave.frameCount() + 4 * lead) * 1'000'000ull / wave.sampleRate);
     const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    const std::vector<std::uint8_t> silence(std::size_t(lead) * (wave.bitsPerSample / 8), wave.bitsPerSample == 8 ? 0x80 : 0);
+    const std::vector<std::uint8_t> silence(std::size_t(wave.sampleRate / 10) * (wave.bitsPerSample / 8),
+        wave.bitsPerSample == 8 ? 0x80 : 0);
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
     double blocked = std::nan("");
-    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wave.sampleRate, 1, unsigned(latencyUs)) == 0
-        && snd_pcm_writei(pcm, silence.data(), lead) == snd_pcm_sframes_t(lead) && snd_pcm_start(pcm) >= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wave.sampleRate, 1, 10'000) == 0
+        && snd_pcm_get_params(pcm, &buffer, &period) == 0 && buffer <= wave.sampleRate / 10
+        && snd_pcm_writei(pcm, silence.data(), buffer) == snd_pcm_sframes_t(buffer)) {
+        if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)
+            snd_pcm_start(pcm);
+        for (const auto until = Steady::now() + 100ms; Steady::now() < until;)
+            snd_pcm_writei(pcm, silence.data(), period);
         const auto start = Steady::now();
-        snd_pcm_writei(pcm, wave.samples.data(), wave.frameCount());
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(wave.durationSeconds()));
-        blocked = msSince(start);
-        snd_pcm_drain(pcm);
+        snd_pcm_sframes_t written = snd_pcm_writei(pcm, wave.samples.data(), wave.frameCount());
+        // The silence after it keeps the stream running until the count says the sound is out.
+        snd_pcm_nonblock(pcm, 1);
+        snd_pcm_sframes_t delay = 0;
+        const auto deadline = start + std::chrono::duration<double>(wave.durationSeconds()) + 1s;
+        const auto frames = snd_pcm_sframes_t(wave.frameCount());
+        while (written >= 0 && snd_pcm_delay(pcm, &delay) >= 0 && written - delay < frames) {
+            if (Steady::now() > deadline) {
+                written = -1;
+                break;
+            }
+            written += std::max<snd_pcm_sframes_t>(snd_pcm_writei(pcm, silence.data(), period), 0);
+            std::this_thread::sleep_for(200us);
+        }
+        if (written >= 0)
+            blocked = msSince(start);
+        snd_pcm_drop(pcm);
     }
     snd_pcm_close(pcm);
     return blocked;
 }
 
-double aplayBlockingMs(const QString& file)
+double lengthMs(Cue cue)
 {
-    const std::string command = "aplay -q '" + file.toStdString() + "' >/dev/null 2>&1";
+    const std::optional<Wave> wave = parseWave(loadResource("WAVE", cue));
+    return wave ? wave->durationSeconds() * 1000 : std::nan("");
+}
+
+double overMs(const CuePlayer& player, Cue cue, double length)
+{
     const auto start = Steady::now();
-    const int status = std::system(command.c_str());
-    return status == 0 ? msSince(start) : std::nan("");
+    player.PlayCue(cue);
+    return msSince(start) - length;
 }
 
-std::string signedMs(double value)
+std::vector<double> afterPause(const CuePlayer& player, Cue cue, double length, int plays)
 {
-    return (value >= 0 ? "+" : "") + fixed(value, 1) + " ms";
+    std::vector<double> over;
+    for (int i = 0; i < plays; ++i) {
+        std::this_thread::sleep_for(pauseFor);
+        over.push_back(overMs(player, cue, length));
+    }
+    return over;
 }
 
-std::vector<double> minus(std::vector<double> values, double length)
+std::vector<double> playedAgain(const CuePlayer& player, Cue cue, double length, int plays)
 {
-    for (double& v : values)
-        v -= length;
-    return values;
+    std::vector<double> over;
+    for (int i = 0; i < plays; ++i) {
+        std::this_thread::sleep_for(pauseFor);
+        player.PlayCue(cue);
+        std::this_thread::sleep_for(again);
+        over.push_back(overMs(player, cue, length));
+    }
+    return over;
+}
+
+// Each key goes down on the beat, as typing does; one still held past its beat goes down at once.
+std::vector<double> burst(const CuePlayer& player, double length)
+{
+    std::this_thread::sleep_for(pauseFor);
+    std::vector<double> over;
+    auto beat = Steady::now();
+    for (int i = 0; i < burstKeys; ++i, beat += keyInterval) {
+        std::this_thread::sleep_until(beat);
+        over.push_back(overMs(player, CueKeyPress, length));
+    }
+    return over;
+}
+
+void report(const std::string& route, const char* name, Cue cue, double length, const char* situation,
+    const std::vector<double>& over, double reference)
+{
+    const double goal = cue == CueKeyPress ? 3 : 5;
+    const Summary s = summarize(over);
+    const bool met = s.median <= goal;
+    std::printf("%-13s %4d %7.1f  %-26s %+8.1f %+8.1f %+8.1f | %+8.1f | <= +%.0f %s\n", name, int(cue), length,
+        situation, s.median, s.min, s.max, reference, goal, met ? "met" : "MISSED");
+    printRow({"cue blocking",
+        std::string(name) + " (" + std::to_string(int(cue)) + ", " + fixed(length, 1) + " ms), " + situation + ", "
+            + route + ": PlayCue's hold beyond the cue's length, median of " + std::to_string(over.size()),
+        signedMs(s.median) + " [" + signedMs(s.min) + " to " + signedMs(s.max) + "]",
+        "running stream, 10 ms buffer, same device: " + signedMs(reference),
+        difference(s.median, reference, "ms") + " vs it",
+        "<= +" + fixed(goal, 0) + " ms", holds(met)});
 }
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    const int plays = runsFromArguments(argc, argv, 5, 2);
     const char* routeName = std::getenv("TAVRINO_RIG_ROUTE");
     const std::string route = routeName ? routeName : "ALSA default device";
-    QTemporaryDir dir;
-    const bool haveAplay = std::system("command -v aplay >/dev/null 2>&1") == 0 && dir.isValid();
     const auto output = makeSystemOutput();
     const CuePlayer player(*output);
+    // The device's plugins are loaded once per process, before anything is timed.
+    player.PlayCue(CueKeyPress);
 
-    std::printf("PlayCue blocking beyond each cue's length on %s, in ms (median of %d; first = the first play)\n", route.c_str(), plays);
-    std::printf("%-13s %4s %8s | %8s %8s %8s %8s | %8s %8s | %s\n", "cue", "id", "length", "median", "first", "min", "max",
-        "ideal", "aplay", "goal");
+    std::printf("PlayCue's hold beyond each cue's length on %s, in ms (median, min, max of %d; burst of %d)\n",
+        route.c_str(), plays, burstKeys);
+    std::printf("%-13s %4s %7s  %-26s %8s %8s %8s | %8s | %s\n", "cue", "id", "length", "situation", "median", "min",
+        "max", "ref", "goal");
     for (const auto& [cue, name] : cues) {
-        const QByteArray image = loadResource("WAVE", cue);
-        const std::optional<Wave> wave = parseWave(image);
+        const double length = lengthMs(cue);
+        const std::optional<Wave> wave = parseWave(loadResource("WAVE", cue));
         if (!wave)
             return 1;
-        const double length = wave->durationSeconds() * 1000;
-
-        std::vector<double> blocked;
-        for (int i = 0; i < plays; ++i) {
-            const auto start = Steady::now();
-            player.PlayCue(cue);
-            blocked.push_back(msSince(start));
-        }
-        const double first = blocked.front() - length;
-        const Summary over = summarize(minus(blocked, length));
-
-        // The references after the cue's own plays, once the trainer's stream for it has been let go.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        std::vector<double> ideal;
-        for (int i = 0; i < idealPlays; ++i)
-            ideal.push_back(idealBlockingMs(*wave));
-        const double idealOver = summarize(minus(ideal, length)).median;
-        double aplayOver = std::nan("");
-        if (haveAplay) {
-            const QString file = dir.filePath(QStringLiteral("%1.wav").arg(int(cue)));
-            QFile out(file);
-            if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size()) {
-                out.close();
-                std::vector<double> aplay;
-                for (int i = 0; i < aplayPlays; ++i)
-                    aplay.push_back(aplayBlockingMs(file));
-                aplayOver = summarize(minus(aplay, length)).median;
-            }
-        }
-
-        const double goal = cue == CueKeyPress ? 3 : 5;
-        const bool met = over.median <= goal;
-        std::printf("%-13s %4d %8.1f | %+8.1f %+8.1f %+8.1f %+8.1f | %+8.1f %+8.1f | <= +%.0f %s\n", name, int(cue), length,
-            over.median, first, over.min, over.max, idealOver, aplayOver, goal, met ? "met" : "MISSED");
-        printRow({"7 cue blocking",
-            std::string(name) + " (" + std::to_string(int(cue)) + ", " + fixed(length, 1) + " ms), " + route
-                + ": PlayCue blocking beyond the cue's length, median of " + std::to_string(plays),
-            signedMs(over.median) + " [" + signedMs(over.min) + " to " + signedMs(over.max) + "], first " + signedMs(first),
-            "ideal " + signedMs(idealOver) + "; aplay " + (haveAplay ? signedMs(aplayOver) : std::string("not installed")),
-            difference(over.median, idealOver, "ms") + " vs ideal", "<= +" + fixed(goal, 0) + " ms", holds(met)});
+        const std::vector<double> first = afterPause(player, cue, length, plays);
+        const std::vector<double> second = playedAgain(player, cue, length, plays);
+        // Once the output has let its stream go, so the reference has the device to itself.
+        std::this_thread::sleep_for(pauseFor);
+        std::vector<double> reference;
+        for (int i = 0; i < referencePlays; ++i)
+            reference.push_back(referenceBlockingMs(*wave) - length);
+        const double referenceOver = summarize(reference).median;
+        report(route, name, cue, length, "first after a 3 s pause", first, referenceOver);
+        report(route, name, cue, length, "300 ms after the same", second, referenceOver);
+        if (cue == CueKeyPress)
+            report(route, name, cue, length, "20 keys at 125 ms", burst(player, length), referenceOver);
     }
     return 0;
 }

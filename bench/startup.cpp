@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and peak memory: the trainer started the way its main starts it, beside plain Qt widgets doing the
-// same visible work (launch_same_work), the two started in turn. Start-up runs from the spawn to the first frame
-// on screen, less the time the welcome cue held it (the cue rows time that); the CPU time, less the cue's, is
-// the steadier figure on a busy machine; the peak resident set is the child's, from wait4. Run it on an X server
-// and a sound rig, so that the windows and the welcome cue are real.
+// same visible work (launch_same_work), the two started in turn. Start-up runs from the spawn to the first
+// drawing into a window of the program, as the X server reports it (DAMAGE), the welcome cue included; the CPU
+// time of the process to its own first frame, welcome cue included, is the steadier figure on a busy machine;
+// the peak resident set is the child's, from wait4. Run it on an X server and a sound rig, so that the windows
+// and the welcome cue are real.
 #include "report.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +38,65 @@ struct Launch {
     bool ok = false;
 };
 
-// Starts the program with the start time in its environment and reads its "key=value" report.
-Launch launch(const char* program)
+double nowMs()
+{
+    return Ms(monotonicNow()).count();
+}
+
+// Watches the X server for the first drawing into any window created after `arm`: every window created on the
+// root gets a DAMAGE object at once, before the program can map and draw it.
+class FirstDamage {
+public:
+    FirstDamage(Display* display, int damageEvent) : display_(display), damageEvent_(damageEvent)
+    {
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+
+    // Forgets what came before: the next launch starts now.
+    void arm()
+    {
+        drain();
+        for (Damage d : damages_)
+            XDamageDestroy(display_, d);
+        damages_.clear();
+        XSync(display_, False);
+        first_.reset();
+    }
+
+    int fd() const { return ConnectionNumber(display_); }
+
+    // Takes in what the server has sent; the time of the first drawing once seen.
+    std::optional<double> take()
+    {
+        drain();
+        return first_;
+    }
+
+private:
+    void drain()
+    {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == CreateNotify) {
+                damages_.push_back(XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty));
+                XFlush(display_);
+            } else if (event.type == damageEvent_ + XDamageNotify && !first_) {
+                first_ = nowMs();
+            }
+        }
+    }
+
+    Display* display_;
+    int damageEvent_;
+    std::vector<Damage> damages_;
+    std::optional<double> first_;
+};
+
+// Starts the program with the start time in its environment, notes the first drawing into its window at the
+// X server, and reads its "key=value" report.
+Launch launch(const char* program, FirstDamage& screen)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
@@ -47,6 +112,8 @@ Launch launch(const char* program)
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<char*> argv{const_cast<char*>(program), nullptr};
 
+    screen.arm();
+    const double spawnedAt = nowMs();
     environment.push_back("TAVRINO_BENCH_T0=" + std::to_string(monotonicNow().count()));
     std::vector<char*> envp;
     for (std::string& e : environment)
@@ -58,8 +125,20 @@ Launch launch(const char* program)
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
+    std::optional<double> drawn;
+    // The report comes once the program's own first frame is out; the server's word on it may come just after.
+    for (bool open = spawned == 0; open || !drawn;) {
+        pollfd fds[2] = {{screen.fd(), POLLIN, 0}, {open ? out[0] : -1, POLLIN, 0}};
+        if (::poll(fds, 2, 30000) <= 0)
+            break;
+        drawn = screen.take();
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, std::size_t(n));
+            open = n > 0;
+        }
+    }
     close(out[0]);
     if (spawned != 0)
         return {};
@@ -78,7 +157,9 @@ Launch launch(const char* program)
             result.values[token.substr(0, eq)] = std::atof(token.c_str() + eq + 1);
         at = end + 1;
     }
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.values.count("cue_cpu_ms");
+    if (drawn)
+        result.values["drawn_ms"] = *drawn - spawnedAt;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.values.count("cue_cpu_ms") && drawn;
     return result;
 }
 
@@ -92,7 +173,7 @@ std::vector<double> values(const std::vector<Launch>& launches, double (*of)(con
 
 double startUp(const Launch& l)
 {
-    return l.values.at("first_frame_ms") - l.values.at("cue_blocked_ms");
+    return l.values.at("drawn_ms");
 }
 
 double cueBlocked(const Launch& l)
@@ -102,7 +183,7 @@ double cueBlocked(const Launch& l)
 
 double cpu(const Launch& l)
 {
-    return l.values.at("cpu_ms") - l.values.at("cue_cpu_ms");
+    return l.values.at("cpu_ms");
 }
 
 double peakMiB(const Launch& l)
@@ -110,12 +191,15 @@ double peakMiB(const Launch& l)
     return l.peakKiB / 1024;
 }
 
-// A row held to at most x1.02 of the same work's figure.
+// A row held to at most x1.02 of the same work's figure, with digits enough to tell x1.024 from x1.02.
 void parityRow(const char* benchmark, const std::string& figure, const Summary& mine, const Summary& theirs,
-    const char* unit, bool complete)
+    const char* unit, bool complete, int decimals = 1)
 {
-    printRow({benchmark, figure, withSpread(mine, 1) + " " + unit, "same work: " + withSpread(theirs, 1) + " " + unit,
-        ratio(mine.median, theirs.median), "<= x1.02", holds(complete && mine.median <= 1.02 * theirs.median)});
+    char times[32];
+    std::snprintf(times, sizeof times, "x%.3f", mine.median / theirs.median);
+    printRow({benchmark, figure, withSpread(mine, decimals) + " " + unit,
+        "same work: " + withSpread(theirs, decimals) + " " + unit, times, "<= x1.02",
+        holds(complete && mine.median <= 1.02 * theirs.median)});
 }
 
 } // namespace
@@ -128,16 +212,26 @@ int main(int argc, char* argv[])
     const std::string where = std::string(platform ? platform : "default platform") + ", "
         + (route ? route : "ALSA default device");
 
+    Display* display = XOpenDisplay(nullptr);
+    int damageEvent = 0, damageError = 0;
+    if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "startup: skipped: no X server with DAMAGE\n");
+        return 77;
+    }
+    // A window gone before its damage object is no reason to stop.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    FirstDamage screen(display, damageEvent);
+
     // One unmeasured start of each fills the file cache, as any second start of a program finds it.
-    launch(TRAINER_LAUNCHER);
-    launch(SAME_WORK_LAUNCHER);
+    launch(TRAINER_LAUNCHER, screen);
+    launch(SAME_WORK_LAUNCHER, screen);
     std::vector<Launch> trainer, same;
     int failed = 0;
     for (int i = 0; i < launches; ++i) {
         // Each goes first in every other pair, so neither always starts on the other's heels.
         for (int k = 0; k < 2; ++k) {
             const bool mine = (i + k) % 2 == 0;
-            Launch l = launch(mine ? TRAINER_LAUNCHER : SAME_WORK_LAUNCHER);
+            Launch l = launch(mine ? TRAINER_LAUNCHER : SAME_WORK_LAUNCHER, screen);
             if (l.ok)
                 (mine ? trainer : same).push_back(l);
             else
@@ -152,12 +246,12 @@ int main(int argc, char* argv[])
     const std::string count = " (" + where + ", " + plural(trainer.size(), "start")
         + (failed ? ", " + plural(std::size_t(failed), "launch") + " failed" : "") + ")";
 
-    parityRow("start-up", "spawn to first frame on screen, less the time the welcome cue held it" + count,
+    parityRow("start-up", "spawn to the first drawing in its window at the X server, welcome cue included" + count,
         summarize(values(trainer, startUp)), summarize(values(same, startUp)), "ms", complete);
-    parityRow("start-up", "CPU time of the process to its first frame, less what it took during the welcome cue",
+    parityRow("start-up", "CPU time of the process to its first frame, welcome cue included",
         summarize(values(trainer, cpu)), summarize(values(same, cpu)), "ms", complete);
     parityRow("memory", "peak resident set of the process (ru_maxrss)", summarize(values(trainer, peakMiB)),
-        summarize(values(same, peakMiB)), "MiB", complete);
+        summarize(values(same, peakMiB)), "MiB", complete, 2);
     const Summary blocked = summarize(values(trainer, cueBlocked));
     const Summary length = summarize(values(trainer, [](const Launch& l) { return l.values.at("cue_length_ms"); }));
     printRow({"start-up", "how long the welcome cue held the start-up (" + fixed(length.median, 1) + " ms of sound)",

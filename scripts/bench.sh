@@ -55,7 +55,8 @@ run() {
 }
 
 # Runs a command on a private sound rig: "pulse" (PulseAudio's null sink with its defaults, which rewind),
-# "pulse-norewinds" or "pipewire" (through the pipewire-alsa plugin). Sets $tag to the route's name.
+# "pulse-norewinds", "pipewire" (through the pipewire-alsa plugin, its graph idle) or "pipewire-busy" (another
+# program's stream playing all along, so the graph runs at its default quantum). Sets $tag to the route's name.
 on_rig() {
     local route=$1
     shift
@@ -63,6 +64,7 @@ on_rig() {
     pulse) tag="PulseAudio null sink"; "$rigs/pulse_rig.sh" run "$@" ;;
     pulse-norewinds) tag="PulseAudio null sink, norewinds"; "$rigs/pulse_rig.sh" run --norewinds "$@" ;;
     pipewire) tag="PipeWire"; "$rigs/pipewire_rig.sh" run "$@" ;;
+    pipewire-busy) tag="PipeWire, another stream playing"; "$rigs/pipewire_rig.sh" run --busy "$@" ;;
     esac
 }
 
@@ -86,20 +88,24 @@ else
     [ $? -eq 77 ] && skip "display step" "first pixels of each kind of step" "no Xvfb to draw on (install xvfb)"
 fi
 
-# 2. A key press in an answer box with sound on: its character waits for the key cue.
-if [ -x "$bench/bench_key_with_sound" ]; then
-    routes="pulse pulse-norewinds pipewire"
+# 2. A key press in an answer box with sound on against off, through the X server: its character waits for the
+# key cue.
+if [ ! -x "$bench/bench_key_with_sound" ]; then
+    skip "key with sound" "key down to its character, sound on" "not built: needs libx11-dev and libxdamage-dev"
+else
+    routes="pulse pulse-norewinds pipewire pipewire-busy"
     [ $short = yes ] && routes=pulse
-    run_on_rigs "key with sound" "key down to its character, sound on" "$routes" "$bench/bench_key_with_sound" "${flag[@]}"
+    run_on_rigs "key with sound" "key down to its character, sound on" "$routes" "${on_x[@]}" "$bench/bench_key_with_sound" "${flag[@]}"
 fi
 
-# 3. How long each cue holds its caller, per sound route; a minute of sound per route, so not in --short.
+# 3. How long each cue holds its caller, per sound route, after a pause, played again and in a burst of keys;
+# about four minutes per route, so not in --short.
 if [ ! -x "$bench/cue_blocking" ]; then
     skip "cue blocking" "PlayCue blocking per cue" "cue_blocking is not built"
 elif [ $short = yes ]; then
-    skip "cue blocking" "PlayCue blocking per cue" "in --short mode: its plays take about a minute of sound per route"
+    skip "cue blocking" "PlayCue blocking per cue" "in --short mode: its pauses take about four minutes per route"
 else
-    run_on_rigs "cue blocking" "PlayCue blocking per cue" "pulse pulse-norewinds pipewire" "$bench/cue_blocking"
+    run_on_rigs "cue blocking" "PlayCue blocking per cue" "pulse pulse-norewinds pipewire pipewire-busy" "$bench/cue_blocking"
     # A sound card through ALSA's own hw and dmix devices has no private rig and would play aloud.
     if compgen -G "/dev/snd/pcmC*D*p" >/dev/null; then
         skip "cue blocking" "PlayCue blocking per cue (ALSA hw/dmix)" "not measured: a real card plays aloud; run bench/cue_blocking by hand"
@@ -110,7 +116,7 @@ fi
 
 # 4. Start-up and peak memory beside the same work, with real windows and the welcome cue on a sound rig.
 if [ ! -x "$bench/bench_startup" ]; then
-    skip "start-up" "start-up and memory" "bench_startup is not built"
+    skip "start-up" "start-up and memory" "bench_startup is not built: needs libx11-dev and libxdamage-dev"
 else
     run_on_rigs "start-up" "start-up and memory" pulse "${on_x[@]}" "$bench/bench_startup" "${flag[@]}"
 fi

@@ -8,19 +8,26 @@
 # runtime, config, state and home folders all live in a fresh temporary folder, there is no D-Bus,
 # and it stops only the processes it started, by pid.
 #
-#   pipewire_rig.sh run COMMAND [ARGS...]
+#   pipewire_rig.sh run [--busy] COMMAND [ARGS...]
 #                                       start a rig, run COMMAND in it, stop the rig; COMMAND's
 #                                       exit status, or 77 (skipped) when no rig can be had. The
 #                                       graph runs at PipeWire's defaults (48 kHz, quantum 1024,
 #                                       32 to 2048); TAVRINO_RIG_PIPEWIRE_LATENCY (e.g. 256/48000)
 #                                       is passed on to ALSA's clients as PIPEWIRE_LATENCY.
+#                                       --busy: another program plays silence on the sink all along
+#                                       at the default quantum, as music or a call on a desktop does,
+#                                       so the graph is already running when a stream starts.
 #   pipewire_rig.sh kill-server | start-server | freeze-server | thaw-server | record | streams
 #                                       as pulse_rig.sh
 rig_name=pipewire_rig
 rig_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
 rig_options() {
-    export TAVRINO_RIG_ROUTE="PipeWire null sink (pipewire-alsa)"
+    export TAVRINO_RIG_BUSY= TAVRINO_RIG_ROUTE="PipeWire null sink (pipewire-alsa)"
+    if [ "${1:-}" = --busy ]; then
+        TAVRINO_RIG_BUSY=yes TAVRINO_RIG_ROUTE+=", another stream playing"
+        rig_shift=1
+    fi
     if [ -n "${TAVRINO_RIG_PIPEWIRE_LATENCY:-}" ]; then
         TAVRINO_RIG_ROUTE+=", PIPEWIRE_LATENCY=$TAVRINO_RIG_PIPEWIRE_LATENCY"
     fi
@@ -40,7 +47,7 @@ alsa_plugin_dir() {
 # Tests install nothing: a missing tool skips the test and names what it lacks.
 rig_require() {
     local missing=() tool
-    for tool in pipewire wireplumber pw-cli pw-record pw-metadata; do
+    for tool in pipewire wireplumber pw-cli pw-play pw-record pw-metadata; do
         command -v "$tool" >/dev/null || missing+=("$tool")
     done
     [ -r /usr/share/wireplumber/main.lua.d/90-enable-all.lua ] || missing+=("WirePlumber's Lua configuration (wireplumber 0.4)")
@@ -143,10 +150,21 @@ rig_start() {
     start_process "$dir" pipewire env -u PIPEWIRE_LATENCY pipewire -c "$dir/pipewire.conf" || return 1
     wait_until 300 rig_server_up "$dir" || return 1
     start_process "$dir" wireplumber env -u PIPEWIRE_LATENCY wireplumber || return 1
-    wait_until 300 sink_is_default "$dir"
+    wait_until 300 sink_is_default "$dir" || return 1
+    [ -n "${TAVRINO_RIG_BUSY:-}" ] || return 0
+    # Silence at a quantum's latency, as a desktop player leaves the graph: running at 1024 frames.
+    start_process "$dir" busy env -u PIPEWIRE_LATENCY bash -c \
+        'exec pw-play -P "{ node.name = tavrino_rig_other }" --target tavrino_rig --latency 1024 --rate 48000 \
+            --channels 2 --format s16 - </dev/zero' || return 1
+    wait_until 300 busy_stream_runs "$dir"
+}
+
+busy_stream_runs() {
+    XDG_RUNTIME_DIR="$1/runtime" pw-cli ls Node 2>/dev/null | grep -q tavrino_rig_other
 }
 
 rig_stop() {
+    stop_pid_file "$1/busy.pid" "$1"
     stop_pid_file "$1/wireplumber.pid" "$1"
     stop_pid_file "$1/pipewire.pid" "$1"
 }
@@ -159,10 +177,14 @@ rig_record() {
     realtime pw-record --target tavrino_rig -P stream.capture.sink=true --rate 44100 --channels 1 --format s16 -
 }
 
+# The other program's stream (--busy) is not counted.
 rig_streams() {
     local list
     list=$(pw-cli ls Node) || return 1
-    grep -c 'media.class = "Stream/Output/Audio"' <<<"$list" || true
+    awk '/^\tid / { if (out && !other) n++; out = other = 0 }
+        /node.name = "tavrino_rig_other"/ { other = 1 }
+        /media.class = "Stream\/Output\/Audio"/ { out = 1 }
+        END { if (out && !other) n++; print n + 0 }' <<<"$list"
 }
 
 # shellcheck source=rig_common.sh

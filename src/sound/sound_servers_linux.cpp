@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sound_servers_linux.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tavrino::alsa {
+
+namespace {
+
+// Periods per buffer: a device whose buffer cannot hold a whole cue is refilled this often.
+constexpr snd_pcm_uframes_t periodsPerBuffer = 4;
+// The longest period elsewhere: shorter ones make PulseAudio's counts lag on long cues.
+constexpr unsigned periodCapMs = 25;
+// PipeWire's plugin asks the graph for a quantum of the stream's period (its node.latency); the graph runs
+// at the smallest quantum its running streams ask for, and goes back to its own once they stop. Another
+// program playing keeps it at its default of 1024 frames at 48 kHz (21 ms), and a cue behind that waited
+// up to a quantum to start and as much again to be counted out. At 256 frames (5.3 ms) a cue ends within
+// a few milliseconds of its sound; 128 gains nothing more, the resampling of the cues' rates then weighs.
+constexpr std::uint32_t pipewireQuantum = 256;
+constexpr std::uint32_t pipewireRate = 48000;
+// A sound server drops what it still holds when a stream underruns or closes (PipeWire the sound's last
+// quantum, up to 2048 frames at 48 kHz), so the stream is closed while it plays this instead of the
+// sound's end.
+constexpr unsigned paddingMs = 50;
+// ALSA's file plugin writes its file a buffer at a time and aborts the process when it closes after a
+// failed write; a buffer this short makes that failure surface in the write instead.
+constexpr unsigned fileBufferMs = 40;
+
+// Both servers' plugins are ALSA I/O plugins; only their own description tells them apart.
+bool describesItselfAs(snd_pcm_t* pcm, std::string_view name)
+{
+    snd_output_t* out = nullptr;
+    if (snd_output_buffer_open(&out) < 0)
+        return false;
+    snd_pcm_dump(pcm, out);
+    char* text = nullptr;
+    const std::size_t size = snd_output_buffer_string(out, &text);
+    const bool found = text && std::string_view(text, size).find(name) != std::string_view::npos;
+    snd_output_close(out);
+    return found;
+}
+
+} // namespace
+
+Route routeOf(snd_pcm_t* pcm)
+{
+    switch (snd_pcm_type(pcm)) {
+    case SND_PCM_TYPE_FILE:
+        return Route::File;
+    case SND_PCM_TYPE_IOPLUG:
+        return describesItselfAs(pcm, "PipeWire") ? Route::PipeWire : Route::PulseAudio;
+    default:
+        return Route::OwnDevice;
+    }
+}
+
+bool onSoundServer(Route route)
+{
+    return route == Route::PulseAudio || route == Route::PipeWire;
+}
+
+// A played stream is prepared again for the next cue rather than closed, so a burst of cues keeps to one
+// stream on one connection to the server. PipeWire's plugin keeps its stream linked and running in the
+// graph across a prepare (a drop would stop it), so the next sound starts at the graph's next cycle, and
+// what the server already has plays on. PulseAudio's plugin makes a new stream at every prepare, and
+// taking the old one away takes back what the sink has rendered ahead (a rewind), the end of the sound
+// included, so there a stream is prepared again only once it has played its padding out.
+bool preparesWhileSounding(Route route)
+{
+    return route == Route::PipeWire;
+}
+
+// A file device keeps every frame it gets, so it gets the sound alone.
+snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate)
+{
+    return route == Route::File ? 0 : snd_pcm_uframes_t(sampleRate) * paddingMs / 1000;
+}
+
+// A buffer that holds the whole sound and its padding, so it is handed over in one go: a sound server
+// that renders far ahead (a PulseAudio null sink that rewinds) asks a small buffer for more only once
+// its own long block has run out, which held cues back by up to two seconds.
+snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t wanted)
+{
+    const auto fileBuffer = snd_pcm_uframes_t(sampleRate) * fileBufferMs / 1000;
+    return route == Route::File ? std::min(wanted, fileBuffer) : wanted;
+}
+
+snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
+{
+    // Rounded up, since the graph rounds the quantum asked for down to a power of two.
+    if (route == Route::PipeWire)
+        return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
+    const auto cap = snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000;
+    return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, cap);
+}
+
+} // namespace tavrino::alsa
