@@ -57,6 +57,7 @@ Var FinishText
 !define MUI_FINISHPAGE_TEXT_REBOOT "$(UninstallReboot)"
 !define MUI_FINISHPAGE_REBOOTLATER_DEFAULT
 !define MUI_PAGE_CUSTOMFUNCTION_PRE un.FinishPre
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.FinishShow
 !insertmacro MUI_UNPAGE_FINISH
 
 ; The first language is the one for every Windows that speaks neither.
@@ -257,6 +258,13 @@ Function un.FinishPre
     ${EndIf}
 FunctionEnd
 
+; The focus on the answer that is ticked, so that no key restarts Windows by surprise.
+Function un.FinishShow
+    ${If} ${RebootFlag}
+        ${NSD_SetFocus} $mui.FinishPage.RebootLater
+    ${EndIf}
+FunctionEnd
+
 ; Run in place (_?=), as the quiet uninstall string runs it so that the caller waits for it, this
 ; process is $INSTDIR\Uninstall.exe and reads it through a handle that lets nobody move or delete it.
 ; Once the window is gone nothing more is read: closing that handle lets the running file be moved into
@@ -264,10 +272,6 @@ FunctionEnd
 ; from there. Sets $0 to 1 where that fails and Uninstall.exe stays for the restart.
 Function un.RemoveSelf
     StrCpy $0 0
-    Delete "$INSTDIR\Uninstall.exe"
-    ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
-        Return
-    ${EndIf}
     ${For} $1 1 4096
         IntOp $2 $1 * 4
         System::Call 'kernel32::GetFileType(p r2) i .r3'
@@ -295,6 +299,7 @@ FunctionEnd
 Function un.onUninstSuccess
     ${If} $Cancelled == 1
     ${OrIf} ${RebootFlag}
+    ${OrIfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
         Return
     ${EndIf}
     Call un.RemoveSelf
@@ -369,10 +374,14 @@ Section "Uninstall"
     Delete /REBOOTOK "$INSTDIR\README.md"
     Delete /REBOOTOK "$INSTDIR\LICENSE.txt"
     ; 3010, "done once Windows restarts", only when a file of Tavrino's is left for the restart; then the
-    ; uninstaller and the folder go with it. Otherwise they go at the end (un.onUninstSuccess).
+    ; uninstaller and the folder go with it.
     ${If} ${RebootFlag}
         Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
         RMDir /REBOOTOK "$INSTDIR"
         SetErrorLevel 3010
+    ${Else}
+        ; Run from its copy in the temp folder, Uninstall.exe goes now; run in place, once the window is gone.
+        Delete "$INSTDIR\Uninstall.exe"
+        RMDir "$INSTDIR"
     ${EndIf}
 SectionEnd
