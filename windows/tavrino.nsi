@@ -92,7 +92,7 @@ LangString ConfirmSubtitle ${LANG_ENGLISH} "Remove Tavrino ${VERSION} from this 
 LangString ConfirmTop ${LANG_SIMPCHINESE} "将从下面的文件夹中卸载 Tavrino，并删除它在“开始”菜单中的项目。单击“卸载”开始卸载。"
 LangString ConfirmTop ${LANG_ENGLISH} "Tavrino will be uninstalled from the folder below, with its Start-menu entry. Click Uninstall to start."
 LangString ConfirmLocation ${LANG_SIMPCHINESE} "卸载位置："
-LangString ConfirmLocation ${LANG_ENGLISH} "Uninstalling from:"
+LangString ConfirmLocation ${LANG_ENGLISH} "Folder:"
 LangString UninstallDoneTitle ${LANG_SIMPCHINESE} "Tavrino 已卸载"
 LangString UninstallDoneTitle ${LANG_ENGLISH} "Tavrino is uninstalled"
 LangString UninstallDoneText ${LANG_SIMPCHINESE} "Tavrino 已从这台电脑上删除。$\r$\n$\r$\n单击“完成”关闭卸载程序。"
@@ -150,7 +150,9 @@ Function KeepAtRestart
         System::Call 'advapi32::RegCloseKey(p r1)'
         Return
     ${EndIf}
-    System::Alloc $3
+    ; Zeroed, with room for two closing NULs that the value may lack.
+    IntOp $R0 $3 + 4
+    System::Alloc $R0
     Pop $4
     System::Call 'advapi32::RegQueryValueExW(p r1, w "PendingFileRenameOperations", p 0, p 0, p r4, *i r3 r3) i .r0'
     ; Pairs of strings, the path and what it becomes; an empty second string means "delete". $5 reads,

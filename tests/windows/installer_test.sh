@@ -83,6 +83,13 @@ pixel() { import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | gre
 # The finish page of the installer (安装) or the uninstaller (卸载), known by Tavrino's picture on its
 # left, whose top is pale blue (windows/wizard.bmp).
 on_last_page() { local w; w=$(window "^Tavrino 1.00 $1 \$"); [ -n "$w" ] && [ "$(pixel "$w" 8 8)" = e9eef9 ]; }
+# Presses KEY while the message box of the installer or uninstaller (WHO) shows, until its finish page
+# does; the box has the caption without the main window's trailing blank.
+answer() {
+    local who=$1 key=$2
+    answered() { has_window "^Tavrino 1.00 $who\$" && xdotool key "$key"; wait_for 10 on_last_page "$who"; }
+    wait_for 120 answered
+}
 gone() { [ ! -e "$1" ]; }
 
 # The readme for users: plain text with CRLF line endings, in both languages, saying how to uninstall.
@@ -170,8 +177,7 @@ asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
 if wait_for 200 asked; then
     close_tavrino
     # Return answers the message box; then the finish page, whose 完成 runs Tavrino.
-    retried() { xdotool key Return; wait_for 10 on_last_page 安装; }
-    wait_for 120 retried || fail "no finish page with Tavrino's picture after Retry"
+    answer 安装 Return || fail "no finish page with Tavrino's picture after Retry"
     press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
     wait_for 1200 press_until_done || fail "the installer did not finish after Retry"
     wait $setup || fail "the installer exited with $? after Retry"
@@ -190,8 +196,7 @@ setup=$!
 wait_for 1200 has_window "^Tavrino 1.00 安装" || fail "no installer window within 2 min"
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
 if wait_for 200 asked; then
-    xdotool key Escape # 取消
-    wait_for 1200 on_last_page 安装 || fail "a cancelled setup does not end on its last page"
+    answer 安装 Escape || fail "a cancelled setup does not end on its last page" # 取消
     press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
     wait_for 600 press_until_done || fail "a cancelled setup has no page that Return closes"
     wait $setup
@@ -229,8 +234,7 @@ installed() {
 
 # 中止 keeps everything and ends on a page: exit code 2.
 if uninstall_in_place; then
-    xdotool key a # 中止(A)
-    wait_for 1200 on_last_page 卸载 || fail "a cancelled uninstall does not end on its last page"
+    answer 卸载 a || fail "a cancelled uninstall does not end on its last page" # 中止(A)
     uninstall_status
     [ "$status" = 2 ] || fail "a cancelled uninstall exited with '$status', not 2"
 fi
@@ -238,8 +242,7 @@ installed || fail "a cancelled uninstall changed the install: $(ls "$dir" | tr '
 
 # 忽略 leaves Tavrino.exe to the restart; on the restart page Return means "later", so Tavrino keeps running.
 if uninstall_in_place; then
-    xdotool key i # 忽略(I)
-    wait_for 1200 on_last_page 卸载 || fail "no restart page with Tavrino's picture after 忽略"
+    answer 卸载 i || fail "no restart page with Tavrino's picture after 忽略" # 忽略(I)
     uninstall_status
     [ "$status" = 3010 ] || fail "an uninstall that left Tavrino.exe to the restart exited with '$status', not 3010"
     grep -q 'wineboot.*end-session' "$work/trace" && fail "Return on the restart page restarted Windows"
