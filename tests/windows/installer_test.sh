@@ -88,7 +88,7 @@ on_last_page() { local w; w=$(window "^Tavrino 1.00 $1 \$"); [ -n "$w" ] && [ "$
 answer() {
     local who=$1 key=$2
     answered() { has_window "^Tavrino 1.00 $who\$" && xdotool key "$key"; wait_for 10 on_last_page "$who"; }
-    wait_for 120 answered
+    wait_for 40 answered
 }
 gone() { [ ! -e "$1" ]; }
 
