@@ -51,7 +51,8 @@ Var FinishText
 !define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(ConfirmLocation)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-; Offers the restart when a file in use could only be marked for removal; Enter keeps working.
+; Offers the restart when a file in use could only be marked for removal, "later" ticked so that Enter
+; does not restart Windows.
 !define MUI_FINISHPAGE_TITLE "$FinishTitle"
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_TEXT_REBOOT "$(UninstallReboot)"
