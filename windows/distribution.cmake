@@ -38,12 +38,14 @@ set(outputs ${TAVRINO_DIST_EXE} ${TAVRINO_DIST_ZIP})
 
 if(TAVRINO_MAKENSIS)
     set(nsi ${PROJECT_SOURCE_DIR}/windows/tavrino.nsi)
+    # The finish pages' picture: the 256-pixel icon at 112 pixels on a pale blue panel of 164 x 314.
+    set(wizard ${PROJECT_SOURCE_DIR}/windows/wizard.bmp)
     add_custom_command(OUTPUT ${TAVRINO_DIST_INSTALLER}
         COMMAND ${TAVRINO_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPUBLISHER=${PROJECT_HOMEPAGE_URL}
             -DEXE=${TAVRINO_DIST_EXE} -DREADME=${readme}
             -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DICON=${PROJECT_SOURCE_DIR}/resources/icons/tavrino.ico
-            -DOUTFILE=${TAVRINO_DIST_INSTALLER} ${nsi}
-        DEPENDS ${TAVRINO_DIST_EXE} ${nsi} ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
+            -DWIZARD_BITMAP=${wizard} -DOUTFILE=${TAVRINO_DIST_INSTALLER} ${nsi}
+        DEPENDS ${TAVRINO_DIST_EXE} ${nsi} ${wizard} ${readme} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Building the installer with NSIS")
     list(APPEND outputs ${TAVRINO_DIST_INSTALLER})
 else()

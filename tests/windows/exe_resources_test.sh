@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the built Tavrino.exe from outside, as Windows' resource loader sees it: the exact list of
-# resources (the manifest among them), the version strings, icon group 1 naming images 30001 and
+# resources (the manifest among them), the version strings (exactly these), icon group 1 naming images 30001 and
 # 30002, and the seven cues byte for byte as in resources/cues; and that it imports no DLL that
 # Windows lacks (MinGW's or Qt's).
 # Usage: exe_resources_test.sh TAVRINO_EXE SOURCE_DIR   (exits 77 when wrestool or python3 is missing)
@@ -79,12 +79,20 @@ for key, _, tables in root[2]:
 expected = {
     'FileVersion': '1.00', 'ProductVersion': '1.00', 'ProductName': 'Tavrino', 'InternalName': 'Tavrino',
     'OriginalFilename': 'Tavrino.exe', 'CompanyName': 'https://tavrino.org',
+    # What Task Manager and the file's properties show beside the exe.
+    'FileDescription': 'Tavrino',
+    'LegalCopyright': 'Copyright \u00a9 2026 The Tavrino developers. License: GPL-3.0-or-later',
 }
 for name, value in expected.items():
     got = strings.get(('040904b0', name))
     if got != value:
         ok = False
         print(f"FAIL: version string {name} is {got!r}, not {value!r}")
+# No field but these: a new one is added here, a lost one fails above.
+for table, name in sorted(strings):
+    if table != '040904b0' or name not in expected:
+        ok = False
+        print(f"FAIL: unexpected version string {table}/{name}")
 sys.exit(0 if ok else 1)
 PY
 [ $failed -eq 0 ] && echo "PASS: resources of $(basename "$exe")"
