@@ -53,6 +53,9 @@ wait_for() {
     for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+# A window under Wine, as long as with_wine.sh says a busy machine may need.
+window_seconds=${TAVRINO_WINE_WINDOW_SECONDS:-120}
+window_tenths=$((window_seconds * 10))
 
 # Wine takes Windows' language from the locale. The test makes all three for itself: with LOCPATH set,
 # the C library looks nowhere else, so one that the system has would be missing too.
@@ -112,7 +115,7 @@ for row in "zh_CN.UTF-8|Tavrino 1.00 安装" "en_US.UTF-8|Tavrino 1.00 Setup" "d
     locale=${row%|*} caption=${row#*|}
     LC_ALL=$locale "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
     setup=$!
-    if wait_for 1200 has_window "^Tavrino 1.00"; then
+    if wait_for "$window_tenths" has_window "^Tavrino 1.00"; then
         got=$(xdotool getwindowname "$(window "^Tavrino 1.00")" | sed 's/ *$//')
         [ "$got" = "$caption" ] || fail "$locale: the installer's caption is '$got', not '$caption'"
     else
@@ -151,7 +154,7 @@ folder_kib=$(du -sk "$dir" | cut -f1)
 start_tavrino() {
     "$wine64" 'C:\Program Files\Tavrino\Tavrino.exe' </dev/null >/dev/null 2>&1 &
     app=$!
-    wait_for 1200 has_window "^Tavrino      Quellim" || fail "Tavrino did not start within 2 min"
+    wait_for "$window_tenths" has_window "^Tavrino      Quellim" || fail "Tavrino did not start within $window_seconds s"
 }
 close_tavrino() {
     kill "$app" 2>/dev/null
@@ -170,7 +173,7 @@ cmp -s "$dir/Tavrino.exe" "$exe" || fail "a silent install over a running Tavrin
 # finish page's 运行 Tavrino, ticked, starts it.
 "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
 setup=$!
-wait_for 1200 has_window "^Tavrino 1.00 安装" || fail "no installer window within 2 min"
+wait_for "$window_tenths" has_window "^Tavrino 1.00 安装" || fail "no installer window within $window_seconds s"
 # Return presses the folder page's 安装 button, then Retry, the message box's default, while Tavrino runs;
 # it is pressed until the message box shows, however long the page takes to take keys.
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
@@ -181,7 +184,7 @@ if wait_for 200 asked; then
     press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
     wait_for 1200 press_until_done || fail "the installer did not finish after Retry"
     wait $setup || fail "the installer exited with $? after Retry"
-    wait_for 1200 has_window "^Tavrino      Quellim" || fail "完成 with 运行 Tavrino ticked did not start Tavrino"
+    wait_for "$window_tenths" has_window "^Tavrino      Quellim" || fail "完成 with 运行 Tavrino ticked did not start Tavrino"
 else
     fail "the installer never asked to close Tavrino"
     close_tavrino
@@ -193,7 +196,7 @@ start_tavrino
 # Cancelled while Tavrino runs, the installer ends on its last page, whose 完成 closes it: exit code 2.
 "$wine64" "$installer" </dev/null >/dev/null 2>&1 &
 setup=$!
-wait_for 1200 has_window "^Tavrino 1.00 安装" || fail "no installer window within 2 min"
+wait_for "$window_tenths" has_window "^Tavrino 1.00 安装" || fail "no installer window within $window_seconds s"
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
 if wait_for 200 asked; then
     answer 安装 Escape || fail "a cancelled setup does not end on its last page" # 取消
@@ -213,7 +216,7 @@ uninstall_in_place() {
     WINEDEBUG=+process run_cmd '"C:\Program Files\Tavrino\Uninstall.exe" _?=C:\Program Files\Tavrino' \
         >"$work/status" 2>"$work/trace" &
     uninstall=$!
-    wait_for 1200 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 2 min"
+    wait_for "$window_tenths" has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within $window_seconds s"
     # Return presses the confirmation page's 卸载 button until the message box shows; it has the caption
     # without the main window's trailing blank.
     asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
@@ -263,7 +266,7 @@ reinstall_then_restart "after 忽略"
 
 # The uninstaller asks to close Tavrino; once it is closed, Retry removes everything.
 "$wine64" 'C:\Program Files\Tavrino\Uninstall.exe' </dev/null >/dev/null 2>&1 &
-wait_for 1200 has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within 2 min"
+wait_for "$window_tenths" has_window "^Tavrino 1.00 卸载" || fail "no uninstaller window within $window_seconds s"
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
 if wait_for 200 asked; then
     [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
