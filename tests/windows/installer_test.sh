@@ -119,7 +119,7 @@ for row in "zh_CN.UTF-8|Tavrino 1.00 安装" "en_US.UTF-8|Tavrino 1.00 Setup" "d
         got=$(xdotool getwindowname "$(window "^Tavrino 1.00")" | sed 's/ *$//')
         [ "$got" = "$caption" ] || fail "$locale: the installer's caption is '$got', not '$caption'"
     else
-        fail "$locale: no installer window within 2 min"
+        fail "$locale: no installer window within $window_seconds s"
     fi
     end_all
     kill -KILL $setup 2>/dev/null
