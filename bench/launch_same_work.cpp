@@ -68,7 +68,8 @@ double playToEnd(const Sound& sound)
             >= 0) {
             std::optional<std::chrono::steady_clock::time_point> started;
             for (snd_pcm_uframes_t done = 0; done < frames;) {
-                const snd_pcm_sframes_t n = snd_pcm_writei(pcm, sound.samples.constData() + done * frameBytes, frames - done);
+                const snd_pcm_sframes_t n =
+                    snd_pcm_writei(pcm, sound.samples.constData() + done * frameBytes, frames - done);
                 if (n < 0 && snd_pcm_recover(pcm, int(n), 1) < 0)
                     break;
                 done += n > 0 ? snd_pcm_uframes_t(n) : 0;
@@ -95,8 +96,8 @@ int main(int argc, char* argv[])
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     QFont dialogFont = app.font();
-    dialogFont.setFamilies(tavrino::bench::installed({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-        QStringLiteral("Noto Sans CJK SC"), dialogFont.family()}));
+    dialogFont.setFamilies(tavrino::bench::installed({QStringLiteral("Microsoft YaHei"),
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), dialogFont.family()}));
     dialogFont.setPointSizeF(9.0);
     app.setFont(dialogFont);
 
@@ -108,7 +109,8 @@ int main(int argc, char* argv[])
     const double cpuBefore = tavrino::bench::processCpuMs();
     const double blocked = playToEnd(welcome);
     const double cueCpu = tavrino::bench::processCpuMs() - cpuBefore;
-    const double length = welcome.rate ? 1000.0 * double(welcome.samples.size()) / (welcome.bits / 8) / welcome.rate : 0;
+    const double length =
+        welcome.rate ? 1000.0 * double(welcome.samples.size()) / (welcome.bits / 8) / welcome.rate : 0;
     tavrino::bench::onFirstFrame(window, [&] {
         tavrino::bench::reportStart(blocked, cueCpu, length);
         QApplication::quit();

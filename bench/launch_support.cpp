@@ -56,7 +56,8 @@ double processCpuMs()
 
 void reportStart(double cueBlockedMs, double cueCpuMs, double cueLengthMs)
 {
-    const double sinceStart = Ms(monotonicNow() - std::chrono::nanoseconds(qgetenv("TAVRINO_BENCH_T0").toLongLong())).count();
+    const double sinceStart =
+        Ms(monotonicNow() - std::chrono::nanoseconds(qgetenv("TAVRINO_BENCH_T0").toLongLong())).count();
     std::printf("first_frame_ms=%.3f cpu_ms=%.3f cue_blocked_ms=%.3f cue_cpu_ms=%.3f cue_length_ms=%.3f\n", sinceStart,
         processCpuMs(), cueBlockedMs, cueCpuMs, cueLengthMs);
     std::fflush(stdout);

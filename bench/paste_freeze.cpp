@@ -78,8 +78,8 @@ std::string nameOf(std::size_t action)
 std::string describe(const Freeze& f)
 {
     const auto worst = std::max_element(f.actions.begin(), f.actions.end());
-    return "worst " + fixed(*worst, 1) + " ms (" + nameOf(std::size_t(worst - f.actions.begin())) + "), median " + fixed(summarize(f.actions).median, 2) + " ms, "
-        + std::to_string(f.heldAfter) + " characters held"
+    return "worst " + fixed(*worst, 1) + " ms (" + nameOf(std::size_t(worst - f.actions.begin())) + "), median "
+        + fixed(summarize(f.actions).median, 2) + " ms, " + std::to_string(f.heldAfter) + " characters held"
         + (f.gaveUp ? ", gave up after " + plural(f.actions.size(), "paste") : "");
 }
 
@@ -122,10 +122,12 @@ int main(int argc, char* argv[])
     const Freeze status = freeze(form, form.Text3);
     const Freeze plainStatus = freeze(plain, plainLine);
 
-    const std::string what = " pastes of 32,767 digits, then a digit, Backspace, Home, Ctrl+A: each action to its repaint)";
+    const std::string what =
+        " pastes of 32,767 digits, then a digit, Backspace, Home, Ctrl+A: each action to its repaint)";
     printRow({"paste freeze", "间隔秒数 (Combo2's edit): longest action (" + std::to_string(Pastes) + what,
         describe(interval), "plain editable QComboBox: " + describe(plainInterval),
-        ratio(worstOf(interval), worstOf(plainInterval)), "<= 50 ms", holds(!interval.gaveUp && worstOf(interval) <= 50)});
+        ratio(worstOf(interval), worstOf(plainInterval)), "<= 50 ms",
+        holds(!interval.gaveUp && worstOf(interval) <= 50)});
     printRow({"paste freeze", "状态 (Text3): longest action (the same)", describe(status),
         "plain QLineEdit: " + describe(plainStatus), ratio(worstOf(status), worstOf(plainStatus)), "<= 50 ms",
         holds(!status.gaveUp && worstOf(status) <= 50)});

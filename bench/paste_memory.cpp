@@ -82,7 +82,8 @@ int main(int argc, char* argv[])
     if (hasArgument(argc, argv, "--interval"))
         return measure(argc, argv, true);
 
-    for (auto [flag, name] : {std::pair{"--status", "状态 (Text3)"}, std::pair{"--interval", "间隔秒数 (Combo2's edit)"}}) {
+    for (auto [flag, name] :
+        {std::pair{"--status", "状态 (Text3)"}, std::pair{"--interval", "间隔秒数 (Combo2's edit)"}}) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run.start(QString::fromLocal8Bit(argv[0]), {QString::fromLatin1(flag)});
@@ -96,8 +97,8 @@ int main(int argc, char* argv[])
         printRow({"paste memory",
             std::string(name) + ": peak memory after " + std::to_string(Pastes)
                 + " select-all pastes of 32,767 digits, two texts in turn",
-            fixed(last, 1) + " MB", "after the first paste: " + fixed(first, 1) + " MB",
-            difference(last, first, "MB"), "<= +" + fixed(GoalMb, 0) + " MB", holds(last - first <= GoalMb)});
+            fixed(last, 1) + " MB", "after the first paste: " + fixed(first, 1) + " MB", difference(last, first, "MB"),
+            "<= +" + fixed(GoalMb, 0) + " MB", holds(last - first <= GoalMb)});
     }
     return 0;
 }

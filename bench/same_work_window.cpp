@@ -88,7 +88,10 @@ void buildSameWork(QWidget& window)
             box->setAlignment(Qt::AlignCenter);
             box->setFont(gridFont);
             box->setReadOnly(true);
-            box->setAccessibleName(QStringLiteral("%1 第%2行第%3列").arg(groups[std::size_t(grid)]->title()).arg(i / 10 + 1).arg(i % 10 + 1));
+            box->setAccessibleName(QStringLiteral("%1 第%2行第%3列")
+                                       .arg(groups[std::size_t(grid)]->title())
+                                       .arg(i / 10 + 1)
+                                       .arg(i % 10 + 1));
             ownPalette(box);
         }
     }
@@ -108,7 +111,8 @@ void buildSameWork(QWidget& window)
     const int rowHeight = lists[2]->view()->sizeHintForRow(0);
     lists[1]->setItemDelegate(new RowHeight(rowHeight, lists[1]));
     for (int i = 0; i < 2; ++i)
-        (new QCheckBox(i == 0 ? QStringLiteral("二进制数") : QStringLiteral("启用音效"), groups[5]))->setGeometry(8, 16 + 24 * i, 73, 17);
+        (new QCheckBox(i == 0 ? QStringLiteral("二进制数") : QStringLiteral("启用音效"), groups[5]))
+            ->setGeometry(8, 16 + 24 * i, 73, 17);
     const std::array<const char*, 4> buttons{"显示数字", "取消显示", "确认输入", "我认输了"};
     for (std::size_t i = 0; i < buttons.size(); ++i)
         (new QPushButton(QString::fromUtf8(buttons[i]), &window))->setGeometry(552, 272 + 32 * int(i), 89, 25);

@@ -209,8 +209,8 @@ int main(int argc, char* argv[])
     const int launches = runsFromArguments(argc, argv, 21, 3);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* route = std::getenv("TAVRINO_RIG_ROUTE");
-    const std::string where = std::string(platform ? platform : "default platform") + ", "
-        + (route ? route : "ALSA default device");
+    const std::string where =
+        std::string(platform ? platform : "default platform") + ", " + (route ? route : "ALSA default device");
 
     Display* display = XOpenDisplay(nullptr);
     int damageEvent = 0, damageError = 0;

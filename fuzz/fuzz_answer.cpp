@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QStringView trimmed = trimBlanks(text);
     require(trimmed == oracleTrim(text));
-    require(trimmed.isEmpty() || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()));
+    require(trimmed.isEmpty()
+        || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()));
     return 0;
 }

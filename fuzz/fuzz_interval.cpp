@@ -14,9 +14,9 @@ namespace {
 
 struct Decimal {
     bool negative = false;
-    std::string whole;    // digits before the point
+    std::string whole; // digits before the point
     std::string fraction; // digits behind it
-    std::string ascii;    // the text as C's strtod reads it
+    std::string ascii; // the text as C's strtod reads it
 };
 
 // An optional sign, then digits and at most one ".", with at least one digit somewhere.

@@ -8,9 +8,18 @@ inline constexpr int GridColumns = 10;
 inline constexpr int GridRows = 5;
 inline constexpr int GridSize = GridRows * GridColumns;
 
-constexpr int gridRow(int index) { return index / GridColumns; }
-constexpr int gridColumn(int index) { return index % GridColumns; }
-constexpr int gridIndex(int row, int column) { return row * GridColumns + column; }
+constexpr int gridRow(int index)
+{
+    return index / GridColumns;
+}
+constexpr int gridColumn(int index)
+{
+    return index % GridColumns;
+}
+constexpr int gridIndex(int row, int column)
+{
+    return row * GridColumns + column;
+}
 
 // The arrow keys' virtual-key codes, which move the focus within a grid.
 inline constexpr int KeyLeft = 37;

@@ -43,8 +43,9 @@ QString displayProblem()
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        const QString line = QStringLiteral("tavrino: 无法打开窗口，找不到可用的图形显示 / cannot open the window: %1\n")
-                                 .arg(displayProblem());
+        const QString line =
+            QStringLiteral("tavrino: 无法打开窗口，找不到可用的图形显示 / cannot open the window: %1\n")
+                .arg(displayProblem());
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
@@ -60,8 +61,8 @@ class TrainerStyle : public QProxyStyle {
 public:
     explicit TrainerStyle(QObject* parent) : QProxyStyle(QStringLiteral("Fusion")) { setParent(parent); }
 
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         // A message box's one button stands under its centred text.
         if (hint == SH_MessageBox_CenterButtons)
@@ -69,8 +70,8 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-        const QWidget* widget) const override
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         const bool focused = option->state.testFlag(State_HasFocus);
@@ -121,7 +122,8 @@ void setUpApplication(QApplication& app)
     if (std::exchange(holding, false)) {
         qInstallMessageHandler(passOn);
         for (const HeldMessage& m : std::exchange(held, {})) {
-            const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
+            const QMessageLogContext context(
+                m.file.constData(), m.line, m.function.constData(), m.category.constData());
             qt_message_output(m.type, context, m.text);
         }
     }

@@ -21,7 +21,10 @@ inline constexpr ColorValue RedColor = 0x000000FF;
 // System colours come from the running style's palette; unknown system indices fall back to window text.
 QColor resolveColor(ColorValue value, const QPalette& palette);
 
-inline constexpr bool isSystemColor(ColorValue value) { return value >= 0x80000000u; }
+inline constexpr bool isSystemColor(ColorValue value)
+{
+    return value >= 0x80000000u;
+}
 
 // The least contrast at which text still reads against its background (WCAG 2, normal text).
 inline constexpr double ReadableContrast = 4.5;

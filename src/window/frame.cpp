@@ -29,7 +29,8 @@ void outline(QPainter& painter, const QRectF& r, const QColor& color)
 
 QColor Frame::captionColor() const
 {
-    return readableOn(resolveColor(ActiveTitleBarColor, QApplication::palette(this)), palette().color(QPalette::Window));
+    return readableOn(
+        resolveColor(ActiveTitleBarColor, QApplication::palette(this)), palette().color(QPalette::Window));
 }
 
 void Frame::paintEvent(QPaintEvent*)

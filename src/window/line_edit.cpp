@@ -49,7 +49,8 @@ bool isPaste(const QKeyEvent& event)
 {
     static const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Paste);
     // As QKeyEvent::matches compares: the keypad and group switch modifiers make no difference.
-    const auto pressed = QKeySequence((event.modifiers() | event.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier));
+    const auto pressed =
+        QKeySequence((event.modifiers() | event.key()) & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier));
     return keys.contains(pressed);
 }
 

@@ -4,7 +4,9 @@
 
 namespace tavrino {
 
-LineEditAccessible::LineEditAccessible(LineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+LineEditAccessible::LineEditAccessible(LineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+{
+}
 
 QAccessibleInterface* LineEditAccessible::create(const QString& /*key*/, QObject* object)
 {

@@ -91,8 +91,8 @@ public:
 
     // The body of the reply, or nothing on an error reply, a connection that ended, or silence (see state()).
     // The call never starts a service that is not running, as Qt asks only ones that are.
-    std::optional<QByteArray> call(const char* destination, const char* path, const char* interface,
-        const char* member, const QList<QByteArray>& arguments = {})
+    std::optional<QByteArray> call(const char* destination, const char* path, const char* interface, const char* member,
+        const QList<QByteArray>& arguments = {})
     {
         if (state_ != Bus::Answers || !ready_)
             return std::nullopt;
@@ -279,8 +279,8 @@ private:
 // A boolean property of the accessibility service's status, as Qt reads it.
 std::optional<bool> statusProperty(BusConnection& session, const char* name)
 {
-    const auto body = session.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-        {"org.a11y.Status", name});
+    const auto body = session.call(
+        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get", {"org.a11y.Status", name});
     // A variant: its signature "b", then the value, 4-aligned.
     if (!body || body->size() < 8 || body->at(1) != 'b')
         return std::nullopt;
@@ -309,8 +309,9 @@ bool accessibilityBusSilent(BusConnection& session, Clock::time_point deadline)
 void leaveOut(const char* variable, const char* chinese, const char* english)
 {
     qputenv(variable, noBus);
-    const QString line = QStringLiteral("tavrino: %1无应答，不用无障碍功能 / %2 does not answer; running without accessibility\n")
-                             .arg(QString::fromUtf8(chinese), QString::fromUtf8(english));
+    const QString line =
+        QStringLiteral("tavrino: %1无应答，不用无障碍功能 / %2 does not answer; running without accessibility\n")
+            .arg(QString::fromUtf8(chinese), QString::fromUtf8(english));
     std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 

@@ -4,6 +4,8 @@
 namespace tavrino {
 
 // Qt for Windows speaks to no bus: its accessibility goes through UI Automation in the process.
-void leaveOutSilentBuses() {}
+void leaveOutSilentBuses()
+{
+}
 
 } // namespace tavrino

@@ -23,8 +23,9 @@ void settleScaleFactor()
     const double scale = value.toDouble(&isNumber);
     if (isNumber && std::isfinite(scale) && scale > 0)
         return;
-    const QString line = QStringLiteral("tavrino: QT_SCALE_FACTOR=\"%1\" 不是缩放比例，按 1 显示 / is not a scale, using 1\n")
-                             .arg(QString::fromLocal8Bit(value));
+    const QString line =
+        QStringLiteral("tavrino: QT_SCALE_FACTOR=\"%1\" 不是缩放比例，按 1 显示 / is not a scale, using 1\n")
+            .arg(QString::fromLocal8Bit(value));
     std::fputs(line.toLocal8Bit().constData(), stderr);
     qputenv(name, "1");
 }

@@ -54,7 +54,8 @@ void TextBox::applyColors()
         // highlight leaves the frame's shading beneath it, and its text is drawn as the rest.
         const QColor highlight = system.color(group, QPalette::Highlight);
         p.setColor(group, QPalette::Highlight, selectionShown_ ? highlight : QColor(Qt::transparent));
-        p.setColor(group, QPalette::HighlightedText, selectionShown_ ? system.color(group, QPalette::HighlightedText) : fore);
+        p.setColor(
+            group, QPalette::HighlightedText, selectionShown_ ? system.color(group, QPalette::HighlightedText) : fore);
     }
     applying_ = true;
     setPalette(p);
@@ -169,8 +170,8 @@ QRectF TextBox::caretRect() const
     // input method, as high as the font's ascent and descent.
     const QRect around = cursorRect();
     const QFontMetricsF metrics(font());
-    return {qreal(around.x() + 5), qreal(around.y()), qreal(style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this)),
-        metrics.ascent() + metrics.descent()};
+    return {qreal(around.x() + 5), qreal(around.y()),
+        qreal(style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this)), metrics.ascent() + metrics.descent()};
 }
 
 void TextBox::paintEvent(QPaintEvent* event)

@@ -179,11 +179,14 @@ private slots:
         QTest::addColumn<int>("target");
         const Qt::KeyboardModifiers none = Qt::NoModifier;
         QTest::newRow("Left with the caret behind the text") << Qt::Key_Left << none << 2 << 0 << 9;
-        QTest::newRow("Shift+Left with the caret behind the text") << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << 0 << 9;
-        QTest::newRow("Shift+Right with the caret in front") << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0 << 0 << 1;
+        QTest::newRow("Shift+Left with the caret behind the text")
+            << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << 0 << 9;
+        QTest::newRow("Shift+Right with the caret in front")
+            << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0 << 0 << 1;
         QTest::newRow("Left with all selected") << Qt::Key_Left << none << 0 << 2 << 9;
         QTest::newRow("Right with the first digit selected") << Qt::Key_Right << none << 0 << 1 << 1;
-        QTest::newRow("Ctrl+Right with the last digit selected backwards") << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 1;
+        QTest::newRow("Ctrl+Right with the last digit selected backwards")
+            << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 2 << -1 << 1;
         QTest::newRow("Down with all selected") << Qt::Key_Down << none << 0 << 2 << 10;
     }
     void aBoxTheArrowLeftIsAsItWas()
@@ -197,7 +200,8 @@ private slots:
         f.startAnswering(5, 3);
         TextBox* box = f.form->Text2[0];
         typeText(QStringLiteral("12"));
-        selectionLength == 0 ? box->setCursorPosition(selectionStart) : box->setSelection(selectionStart, selectionLength);
+        selectionLength == 0 ? box->setCursorPosition(selectionStart)
+                             : box->setSelection(selectionStart, selectionLength);
         const int caret = box->cursorPosition();
         const QString selected = box->selectedText();
         pressKey(key, modifiers);
@@ -258,7 +262,8 @@ private slots:
             << Grid::Display << 49 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << 40 << "7";
         QTest::newRow("display: Alt+down from 40 wraps to 0")
             << Grid::Display << 40 << Qt::Key_Down << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << "90";
-        QTest::newRow("display: down from 25 to 35, empty box") << Grid::Display << 25 << Qt::Key_Down << none << 35 << "";
+        QTest::newRow("display: down from 25 to 35, empty box")
+            << Grid::Display << 25 << Qt::Key_Down << none << 35 << "";
         QTest::newRow("answers: Shift+left from 10 wraps to 19")
             << Grid::Answers << 10 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << 19 << "ab";
         QTest::newRow("answers: up from 9 wraps to 49") << Grid::Answers << 9 << Qt::Key_Up << none << 49 << "123";

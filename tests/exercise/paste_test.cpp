@@ -122,13 +122,18 @@ private slots:
         QTest::newRow("digits pasted into 间隔秒数") << Input::Interval << How::Paste << QChar(u'7') << limit << none;
         // Dropped without the focus, the text is checked as it lands: far above 10, each drop leaves "1".
         QTest::newRow("digits dropped on 间隔秒数") << Input::Interval << How::Drop << QChar(u'7') << "17"
-                                               << QStringList(2, QStringLiteral("时间限制为0.1-10秒之间！"));
-        QTest::newRow("digits committed into 间隔秒数") << Input::Interval << How::Commit << QChar(u'7') << oneAndLimit << none;
-        QTest::newRow("letters pasted into 间隔秒数, twice") << Input::Interval << How::Paste << QChar(u'x') << "7"
-                                                 << QStringList{QStringLiteral("请输入数字"), QStringLiteral("请输入数字")};
-        QTest::newRow("digits pasted into the status line") << Input::Status << How::Paste << QChar(u'7') << limit << none;
-        QTest::newRow("digits dropped on the status line") << Input::Status << How::Drop << QChar(u'7') << limit << none;
-        QTest::newRow("digits committed into the status line") << Input::Status << How::Commit << QChar(u'7') << limit << none;
+                                                    << QStringList(2, QStringLiteral("时间限制为0.1-10秒之间！"));
+        QTest::newRow("digits committed into 间隔秒数")
+            << Input::Interval << How::Commit << QChar(u'7') << oneAndLimit << none;
+        QTest::newRow("letters pasted into 间隔秒数, twice")
+            << Input::Interval << How::Paste << QChar(u'x') << "7"
+            << QStringList{QStringLiteral("请输入数字"), QStringLiteral("请输入数字")};
+        QTest::newRow("digits pasted into the status line")
+            << Input::Status << How::Paste << QChar(u'7') << limit << none;
+        QTest::newRow("digits dropped on the status line")
+            << Input::Status << How::Drop << QChar(u'7') << limit << none;
+        QTest::newRow("digits committed into the status line")
+            << Input::Status << How::Commit << QChar(u'7') << limit << none;
     }
     void everyInputHoldsAtMostTheEditLimit()
     {
@@ -187,7 +192,8 @@ private slots:
         box->end(false);
         const QString emoji = QString::fromUcs4(U"😀");
         // One place is left beside the "8": half a pair would fit.
-        QVERIFY(bring(how, box, how == How::Type ? QStringLiteral("8") : QStringLiteral("8") + emoji + QStringLiteral("9")));
+        QVERIFY(bring(
+            how, box, how == How::Type ? QStringLiteral("8") : QStringLiteral("8") + emoji + QStringLiteral("9")));
         if (how == How::Type)
             QVERIFY(bring(how, box, emoji));
         // A drop lands where the pointer is, somewhere in the scrolled text.

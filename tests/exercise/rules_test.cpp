@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid.h"
-#include "status_texts.h"
 #include "rules.h"
+#include "status_texts.h"
 #include "text_cut.h"
 
 #include <QTest>
@@ -124,11 +124,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("spaces around") << "  12 " << "12";
-        QTest::newRow("space inside stays") << "1 2" << "1 2";
+        QTest::newRow("spaces around") << "  12 "
+                                       << "12";
+        QTest::newRow("space inside stays") << "1 2"
+                                            << "1 2";
         QTest::newRow("ideographic space") << QString::fromUtf8("\u300012\u3000") << "12";
-        QTest::newRow("tab is no blank") << "\t12" << "\t12";
-        QTest::newRow("all blanks") << "   " << "";
+        QTest::newRow("tab is no blank") << "\t12"
+                                         << "\t12";
+        QTest::newRow("all blanks") << "   "
+                                    << "";
     }
     void trimBlanks()
     {

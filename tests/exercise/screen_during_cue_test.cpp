@@ -45,16 +45,14 @@ private slots:
         QTest::addColumn<std::function<bool(Form1&)>>("shown");
 
         auto click = [](auto member) {
-            return std::function<void(FormFixture&)>([member](FormFixture& f) {
-                QTest::mouseClick(f.form->*member, Qt::LeftButton);
-            });
+            return std::function<void(FormFixture&)>(
+                [member](FormFixture& f) { QTest::mouseClick(f.form->*member, Qt::LeftButton); });
         };
         auto right = [](FormFixture& f) { answering(f, {"10", "11", "12"}); };
         auto wrong = [](FormFixture& f) { answering(f, {"10", "99", "12"}); };
         auto green = [](Form1& form) { return form.Text2[0]->foreColor() == GreenColor; };
-        QTest::newRow("verdict, all right: green answers and the verdict")
-            << std::function<void(FormFixture&)>(right) << click(&Form1::Command3) << int(CuePerfect)
-            << std::function<bool(Form1&)>(green);
+        QTest::newRow("verdict, all right: green answers and the verdict") << std::function<void(FormFixture&)>(
+            right) << click(&Form1::Command3) << int(CuePerfect) << std::function<bool(Form1&)>(green);
         QTest::newRow("verdict, one wrong: red beside green")
             << std::function<void(FormFixture&)>(wrong) << click(&Form1::Command3) << int(CueTryAgain)
             << std::function<bool(Form1&)>([](Form1& form) { return form.Text2[1]->foreColor() == RedColor; });

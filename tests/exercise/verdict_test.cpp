@@ -95,23 +95,24 @@ private slots:
         QTest::addColumn<int>("cue");
         const QStringList five{"07", "31", "50", "99", "12"};
         QTest::newRow("all right") << five << five << "+++++" << AllRight << true << int(CuePerfect);
-        QTest::newRow("none right") << five << QStringList{"70", "13", "05", "98", "21"} << "-----" << NoneRight
-                                    << true << int(CueTryAgain);
+        QTest::newRow("none right") << five << QStringList{"70", "13", "05", "98", "21"} << "-----" << NoneRight << true
+                                    << int(CueTryAgain);
         QTest::newRow("3 right, 2 wrong") << five << QStringList{"07", "30", "50", "99", "21"} << "+-++-"
                                           << "这次你记对了3个，记错了2个，请继续努力！" << true << int(CueTryAgain);
-        QTest::newRow("one number, right") << QStringList{"4"} << QStringList{"4"} << "+" << AllRight << true
-                                           << int(CuePerfect);
-        QTest::newRow("one number, wrong") << QStringList{"4"} << QStringList{"5"} << "-" << NoneRight << true
-                                           << int(CueTryAgain);
-        QTest::newRow("empty answer is wrong") << QStringList{"12", "34"} << QStringList{"12", ""} << "+-"
-                                               << "这次你记对了1个，记错了1个，请继续努力！" << true << int(CueTryAgain);
+        QTest::newRow("one number, right")
+            << QStringList{"4"} << QStringList{"4"} << "+" << AllRight << true << int(CuePerfect);
+        QTest::newRow("one number, wrong")
+            << QStringList{"4"} << QStringList{"5"} << "-" << NoneRight << true << int(CueTryAgain);
+        QTest::newRow("empty answer is wrong")
+            << QStringList{"12", "34"} << QStringList{"12", ""} << "+-"
+            << "这次你记对了1个，记错了1个，请继续努力！" << true << int(CueTryAgain);
         QTest::newRow("full-width digits are wrong")
             << QStringList{"12", "34"} << QStringList{"１２", "34"} << "-+"
             << "这次你记对了1个，记错了1个，请继续努力！" << true << int(CueTryAgain);
-        QTest::newRow("letters and blanks are wrong") << QStringList{"12", "34"} << QStringList{"ab", " 3"} << "--"
-                                                      << NoneRight << true << int(CueTryAgain);
-        QTest::newRow("50 numbers, all right") << counting(50) << counting(50) << QString(50, u'+') << AllRight
-                                               << true << int(CuePerfect);
+        QTest::newRow("letters and blanks are wrong")
+            << QStringList{"12", "34"} << QStringList{"ab", " 3"} << "--" << NoneRight << true << int(CueTryAgain);
+        QTest::newRow("50 numbers, all right")
+            << counting(50) << counting(50) << QString(50, u'+') << AllRight << true << int(CuePerfect);
         QStringList mostlyWrong = counting(50);
         for (int i = 12; i < 50; ++i)
             mostlyWrong[i] = QStringLiteral("99");
@@ -285,8 +286,9 @@ private slots:
         QVERIFY(untouchedFrom(*f.form, 2));
         QVERIFY(isReady(*f.form));
 
-        QCOMPARE(verdictCues(), (std::vector<int>{CueStart, CuePerfect, CueStart, CueTryAgain, CueStart, CueTryAgain,
-                                    CueStart, CueSurrender, CueStart, CuePerfect}));
+        QCOMPARE(verdictCues(),
+            (std::vector<int>{CueStart, CuePerfect, CueStart, CueTryAgain, CueStart, CueTryAgain, CueStart,
+                CueSurrender, CueStart, CuePerfect}));
         // One key cue per typed character; the clicks into the boxes press no key.
         QCOMPARE(std::count(f.output.played.begin(), f.output.played.end(), CueKeyPress), 100 + 3 + 12 + 1 + 4);
         QCOMPARE(f.messages, QStringList());

@@ -56,8 +56,9 @@ void PackageTest::initTestCase()
         if (QStandardPaths::findExecutable(tool).isEmpty())
             TAVRINO_SKIP_MISSING(qPrintable(QString("%1 missing: install dpkg, xvfb and x11-utils").arg(tool)));
     QVERIFY(dir_.isValid());
-    QVERIFY(!run(TAVRINO_CPACK, {"--config", TAVRINO_BINARY_DIR "/CPackConfig.cmake", "-G", "DEB",
-                                   "-B", dir_.filePath("out")}, 300000).isNull());
+    QVERIFY(!run(TAVRINO_CPACK,
+        {"--config", TAVRINO_BINARY_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", dir_.filePath("out")}, 300000)
+                 .isNull());
     const QStringList debs = QDir(dir_.filePath("out")).entryList({"*.deb"}, QDir::Files);
     QCOMPARE(debs.size(), 1);
     package_ = dir_.filePath("out/" + debs.first());
@@ -68,15 +69,24 @@ void PackageTest::controlField_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("name") << "Package" << "^tavrino$";
-    QTest::newRow("version") << "Version" << "^1\\.00$";
-    QTest::newRow("needs Qt widgets") << "Depends" << "(^|, )libqt6widgets6( |,|$)";
-    QTest::newRow("needs ALSA") << "Depends" << "(^|, )libasound2( |,|$)";
-    QTest::newRow("needs a CJK font") << "Depends" << "(^|, )fonts-wqy-microhei \\| fonts-noto-cjk(,|$)";
-    QTest::newRow("needs a bold face for the digits") << "Depends" << "(^|, )fonts-dejavu-core(,|$)";
-    QTest::newRow("needs the window platform plugins") << "Depends" << "(^|, )qt6-qpa-plugins(,|$)";
-    QTest::newRow("recommends the ALSA plugins") << "Recommends" << "(^|, )libasound2-plugins(,|$)";
-    QTest::newRow("home page") << "Homepage" << "^https://tavrino\\.org$";
+    QTest::newRow("name") << "Package"
+                          << "^tavrino$";
+    QTest::newRow("version") << "Version"
+                             << "^1\\.00$";
+    QTest::newRow("needs Qt widgets") << "Depends"
+                                      << "(^|, )libqt6widgets6( |,|$)";
+    QTest::newRow("needs ALSA") << "Depends"
+                                << "(^|, )libasound2( |,|$)";
+    QTest::newRow("needs a CJK font") << "Depends"
+                                      << "(^|, )fonts-wqy-microhei \\| fonts-noto-cjk(,|$)";
+    QTest::newRow("needs a bold face for the digits") << "Depends"
+                                                      << "(^|, )fonts-dejavu-core(,|$)";
+    QTest::newRow("needs the window platform plugins") << "Depends"
+                                                       << "(^|, )qt6-qpa-plugins(,|$)";
+    QTest::newRow("recommends the ALSA plugins") << "Recommends"
+                                                 << "(^|, )libasound2-plugins(,|$)";
+    QTest::newRow("home page") << "Homepage"
+                               << "^https://tavrino\\.org$";
 }
 
 void PackageTest::controlField()
@@ -131,8 +141,8 @@ void PackageTest::installedProgramShowsItsWindow()
     QVERIFY(program.waitForStarted());
 
     // The main window: its caption starts with the product name and it carries the program's class.
-    const QRegularExpression mainWindow(R"re(^\s*(0x[0-9a-f]+) "Tavrino[^"]*": \("tavrino" )re",
-        QRegularExpression::MultilineOption);
+    const QRegularExpression mainWindow(
+        R"re(^\s*(0x[0-9a-f]+) "Tavrino[^"]*": \("tavrino" )re", QRegularExpression::MultilineOption);
     QString window;
     const auto findWindow = [&] {
         const QRegularExpressionMatch match =

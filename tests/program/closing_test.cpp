@@ -108,27 +108,31 @@ void drive(Phase phase, Form1& form, Exercise& exercise)
         form.Combo3->setCurrentIndex(0);
         typeInto(form.Combo2->lineEdit(), QStringLiteral("0.1"));
         click(form.Command1);
-        whenReady([&] {
-            if (!isAnswering(form))
-                return false;
-            QTest::keyClick(form.windowHandle(), '7');
-            closeWindow(&form);
-            return true;
-        }, "the answer grid never opened");
+        whenReady(
+            [&] {
+                if (!isAnswering(form))
+                    return false;
+                QTest::keyClick(form.windowHandle(), '7');
+                closeWindow(&form);
+                return true;
+            },
+            "the answer grid never opened");
         break;
     case Phase::MessageBox:
         typeInto(form.Combo2->lineEdit(), QStringLiteral("20"));
         // The click takes the focus from the interval input, whose check puts up its message.
         QTimer::singleShot(0, [&] { click(form.Command1); });
-        whenReady([&] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box)
-                return false;
-            // The box holds the window, so the user closes the box first.
-            closeWindow(box);
-            QTimer::singleShot(0, [&] { closeWindow(&form); });
-            return true;
-        }, "no message box came up");
+        whenReady(
+            [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (!box)
+                    return false;
+                // The box holds the window, so the user closes the box first.
+                closeWindow(box);
+                QTimer::singleShot(0, [&] { closeWindow(&form); });
+                return true;
+            },
+            "no message box came up");
         break;
     case Phase::IntervalBeingTyped: {
         // A value out of range is still being typed when the window closes: no message may come up.
@@ -194,7 +198,8 @@ private slots:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
         env.insert(QStringLiteral("ALSA_CONFIG_PATH"), dir_.filePath(QStringLiteral("asound.conf")));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(nameOf(phase))});
+        child.start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(nameOf(phase))});
         QVERIFY(child.waitForStarted());
         const bool ended = child.waitForFinished(ChildTimeoutMs);
         if (!ended) {
@@ -206,7 +211,8 @@ private slots:
             // The offscreen platform says so when asked for what only a real display has.
             if (!line.isEmpty() && !line.startsWith("This plugin does not support"))
                 printed << QString::fromLocal8Bit(line);
-        QVERIFY2(ended, qPrintable(QStringLiteral("still running after the close: ") + printed.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            ended, qPrintable(QStringLiteral("still running after the close: ") + printed.join(QLatin1Char('\n'))));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(printed, QStringList());
         QCOMPARE(child.exitCode(), 0);

@@ -113,12 +113,14 @@ class InputMethodTest : public QObject {
 
     static bool holdsWithin(const QString& check, int milliseconds)
     {
-        return QTest::qWaitFor([&] {
-            QProcess shell;
-            shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), check});
-            return QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 5'000)
-                && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-        }, milliseconds);
+        return QTest::qWaitFor(
+            [&] {
+                QProcess shell;
+                shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), check});
+                return QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 5'000)
+                    && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+            },
+            milliseconds);
     }
 
     // Pinyin typed into the status line comes out as a Chinese character once the input method serves the
@@ -133,10 +135,12 @@ class InputMethodTest : public QObject {
         for (int attempt = 0; attempt < 10; ++attempt) {
             form.Text3->clear();
             QVERIFY(typeKeys({QStringLiteral("n"), QStringLiteral("space")}));
-            if (QTest::qWaitFor([&] { return !form.Text3->text().isEmpty() && isHan(form.Text3->text().back()); }, 2'000))
+            if (QTest::qWaitFor(
+                    [&] { return !form.Text3->text().isEmpty() && isHan(form.Text3->text().back()); }, 2'000))
                 return;
         }
-        QFAIL(qPrintable(QStringLiteral("the input method never served the status line, which holds \"%1\"").arg(form.Text3->text())));
+        QFAIL(qPrintable(QStringLiteral("the input method never served the status line, which holds \"%1\"")
+                             .arg(form.Text3->text())));
     }
 
 private slots:
@@ -255,7 +259,8 @@ private slots:
         QString typed;
         for (int i = 0; i < groups; ++i)
             typed += exercise.Numbers[i];
-        QVERIFY(typeThenClick(keysOf(typed), target == Target::Confirm ? static_cast<QWidget*>(form.Command3) : form.Check2));
+        QVERIFY(typeThenClick(
+            keysOf(typed), target == Target::Confirm ? static_cast<QWidget*>(form.Command3) : form.Check2));
         if (target == Target::Confirm) {
             QTRY_VERIFY_WITH_TIMEOUT(form.Command1->isEnabled(), 60'000);
             QCOMPARE(form.Text3->text(), verdictText(groups, 0));

@@ -36,7 +36,6 @@ namespace {
 
 enum class Fault { FolderMissing, SizeLimitHalfWay, ServerHangsUp };
 
-
 // One way for the device to fail, set up in `dir`, and the way to bring it back (none for the server).
 class DeviceFault {
 public:
@@ -58,7 +57,8 @@ public:
             setLimit(rlim_t(limitBytes));
             break;
         case Fault::ServerHangsUp:
-            server_ = std::make_unique<test::FakeSoundServer>(dir + QStringLiteral("/native"), test::FakeSoundServer::Mode::HangsUp);
+            server_ = std::make_unique<test::FakeSoundServer>(
+                dir + QStringLiteral("/native"), test::FakeSoundServer::Mode::HangsUp);
             pcm = "type pulse server \"unix:" + QFile::encodeName(dir) + "/native\"";
             break;
         }
@@ -167,8 +167,10 @@ private:
 // The phase that the buttons and the timer show, or "none".
 QString phaseOf(const Form1& w)
 {
-    const bool settings = w.Combo1->isEnabled() && w.Combo2->isEnabled() && w.Combo3->isEnabled() && w.Check1->isEnabled();
-    if (w.Command1->isEnabled() && !w.Command2->isEnabled() && !w.Command3->isEnabled() && !w.Timer1->isRunning() && settings)
+    const bool settings =
+        w.Combo1->isEnabled() && w.Combo2->isEnabled() && w.Combo3->isEnabled() && w.Check1->isEnabled();
+    if (w.Command1->isEnabled() && !w.Command2->isEnabled() && !w.Command3->isEnabled() && !w.Timer1->isRunning()
+        && settings)
         return QStringLiteral("ready");
     if (!w.Command1->isEnabled() && w.Command2->isEnabled() && w.Timer1->isRunning())
         return QStringLiteral("showing");
@@ -255,8 +257,8 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
     const QByteArray perfectImage = loadResource("WAVE", CuePerfect);
     const Wave perfect = parseWave(perfectImage).value();
     if (device.startsWith(QLatin1String("alsa"))) {
-        fault = std::make_unique<DeviceFault>(device == QLatin1String("alsa folder") ? Fault::FolderMissing : Fault::SizeLimitHalfWay,
-            dir.path(), 1000);
+        fault = std::make_unique<DeviceFault>(
+            device == QLatin1String("alsa folder") ? Fault::FolderMissing : Fault::SizeLimitHalfWay, dir.path(), 1000);
         QVERIFY(fault->ready());
         alsa = makeSystemOutput();
     }
@@ -282,8 +284,10 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         phases << phaseOf(form);
         QTest::keyClicks(form.Text2[0], QStringLiteral("12"));
         QTest::keyClicks(form.Text2[1], QStringLiteral("34"));
-        phases << QStringLiteral("%1 %2 %3").arg(form.Text2[0]->text(), form.Text2[1]->text(),
-            QApplication::focusWidget() == form.Command3 ? QStringLiteral("确认输入") : QStringLiteral("elsewhere"));
+        phases << QStringLiteral("%1 %2 %3")
+                      .arg(form.Text2[0]->text(), form.Text2[1]->text(),
+                          QApplication::focusWidget() == form.Command3 ? QStringLiteral("确认输入")
+                                                                       : QStringLiteral("elsewhere"));
 
         fake.back = true;
         if (fault)
@@ -293,8 +297,9 @@ void SoundFaultsTest::windowGoesOnWithoutSound()
         printedByLibraries = captured.finish();
     }
 
-    QCOMPARE(phases, (QStringList{QStringLiteral("ready"), QStringLiteral("showing"), QStringLiteral("answering"),
-                         QStringLiteral("12 34 确认输入"), QStringLiteral("ready"), QStringLiteral("真不错，全都记对了！！")}));
+    QCOMPARE(phases,
+        (QStringList{QStringLiteral("ready"), QStringLiteral("showing"), QStringLiteral("answering"),
+            QStringLiteral("12 34 确认输入"), QStringLiteral("ready"), QStringLiteral("真不错，全都记对了！！")}));
     QCOMPARE(messages, QStringList());
     QCOMPARE(printed(), QStringList());
     QCOMPARE(printedByLibraries, QByteArray());

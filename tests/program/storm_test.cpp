@@ -30,10 +30,14 @@ enum class Phase { Ready, Showing, Answering, None };
 const char* phaseName(Phase phase)
 {
     switch (phase) {
-    case Phase::Ready: return "ready";
-    case Phase::Showing: return "showing";
-    case Phase::Answering: return "answering";
-    case Phase::None: break;
+    case Phase::Ready:
+        return "ready";
+    case Phase::Showing:
+        return "showing";
+    case Phase::Answering:
+        return "answering";
+    case Phase::None:
+        break;
     }
     return "no phase";
 }
@@ -64,8 +68,8 @@ public:
     {
         f_.output.clock = &f_.clock;
         Form1& w = *f_.form;
-        controls_ = {w.Command1, w.Command2, w.Command3, w.Command4, w.Check1, w.Check2, w.Combo1, w.Combo2,
-            w.Combo3, w.Text3, w.Frame1, w.Frame6, w.Image1, &w};
+        controls_ = {w.Command1, w.Command2, w.Command3, w.Command4, w.Check1, w.Check2, w.Combo1, w.Combo2, w.Combo3,
+            w.Text3, w.Frame1, w.Frame6, w.Image1, &w};
         firstGridControl_ = int(controls_.size());
         for (int i = 0; i < GridSize; ++i) {
             controls_.push_back(w.Text1[i]);
@@ -102,7 +106,9 @@ public:
         if (!w.Check2->isEnabled())
             return QStringLiteral("the sound option is disabled");
         if (w.Timer1->isRunning() != f_.clock.wakePending())
-            return QStringLiteral("timer running %1 but a wake pending %2").arg(w.Timer1->isRunning()).arg(f_.clock.wakePending());
+            return QStringLiteral("timer running %1 but a wake pending %2")
+                .arg(w.Timer1->isRunning())
+                .arg(f_.clock.wakePending());
         if (!w.Timer1->isRunning() && e.ShowStep != 0)
             return QStringLiteral("ShowStep %1 while the timer is stopped").arg(e.ShowStep);
         if (e.ShowStep < 0 || e.ShowStep > e.GroupCount + 1)
@@ -115,13 +121,18 @@ public:
             if (e.GroupCount != w.Combo1->currentText().toInt() || e.DigitCount != w.Combo3->currentText().toInt()
                 || e.IntervalSeconds != readIntervalFloat(w.Combo2->currentText()))
                 return QStringLiteral("members %1/%2/%3 differ from the settings %4/%5/%6")
-                    .arg(e.GroupCount).arg(e.DigitCount).arg(double(e.IntervalSeconds))
+                    .arg(e.GroupCount)
+                    .arg(e.DigitCount)
+                    .arg(double(e.IntervalSeconds))
                     .arg(w.Combo1->currentText(), w.Combo3->currentText(), w.Combo2->currentText());
         }
         if (e.GroupCount != 0) {
             if (e.GroupCount < 1 || e.GroupCount > GridSize || e.DigitCount < 1 || e.DigitCount > 4
                 || !(e.IntervalSeconds >= 0.1f && e.IntervalSeconds <= 10.0f))
-                return QStringLiteral("members out of range: %1/%2/%3").arg(e.GroupCount).arg(e.DigitCount).arg(double(e.IntervalSeconds));
+                return QStringLiteral("members out of range: %1/%2/%3")
+                    .arg(e.GroupCount)
+                    .arg(e.DigitCount)
+                    .arg(double(e.IntervalSeconds));
         }
         for (int i = 0; i < e.GroupCount; ++i) {
             const QString& number = e.Numbers[i];
@@ -129,7 +140,11 @@ public:
             for (const QChar c : number)
                 digits = digits && c >= u'0' && c.unicode() < u'0' + base_;
             if (!digits)
-                return QStringLiteral("Numbers(%1) is \"%2\", not %3 digits of base %4").arg(i).arg(number).arg(e.DigitCount).arg(base_);
+                return QStringLiteral("Numbers(%1) is \"%2\", not %3 digits of base %4")
+                    .arg(i)
+                    .arg(number)
+                    .arg(e.DigitCount)
+                    .arg(base_);
         }
 
         for (int i = 0; i < GridSize; ++i) {
@@ -140,18 +155,25 @@ public:
             if (i >= e.GroupCount) {
                 for (const TextBox* box : {display, answer})
                     if (!box->isReadOnly() || box->backColor() != ButtonFaceColor || !box->text().isEmpty())
-                        return QStringLiteral("%1 beyond the exercise is not empty, locked and grey").arg(box->objectName());
+                        return QStringLiteral("%1 beyond the exercise is not empty, locked and grey")
+                            .arg(box->objectName());
                 continue;
             }
             if (phase == Phase::Showing && display->text() != shownNumber(i))
-                return QStringLiteral("display box %1 shows \"%2\" at step %3").arg(i).arg(display->text()).arg(e.ShowStep);
+                return QStringLiteral("display box %1 shows \"%2\" at step %3")
+                    .arg(i)
+                    .arg(display->text())
+                    .arg(e.ShowStep);
             if (phase == Phase::Answering) {
                 if (!display->text().isEmpty())
                     return QStringLiteral("display box %1 not empty while answering").arg(i);
                 if (answer->isReadOnly() || answer->backColor() != WhiteColor)
                     return QStringLiteral("answer box %1 not open while answering").arg(i);
                 if (answer->text().size() > e.DigitCount)
-                    return QStringLiteral("answer box %1 holds \"%2\", more than %3").arg(i).arg(answer->text()).arg(e.DigitCount);
+                    return QStringLiteral("answer box %1 holds \"%2\", more than %3")
+                        .arg(i)
+                        .arg(answer->text())
+                        .arg(e.DigitCount);
             } else if (!answer->isReadOnly()) {
                 return QStringLiteral("answer box %1 open while %2").arg(i).arg(QLatin1String(phaseName(phase)));
             }
@@ -177,7 +199,10 @@ public:
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     template <typename T>
-    const T& pickFrom(const std::vector<T>& items) { return items[std::size_t(pick(int(items.size())))]; }
+    const T& pickFrom(const std::vector<T>& items)
+    {
+        return items[std::size_t(pick(int(items.size())))];
+    }
 
     Phase phaseNow() const
     {
@@ -187,7 +212,8 @@ private:
         const bool c3 = w.Command3->isEnabled();
         const bool c4 = w.Command4->isEnabled();
         const bool running = w.Timer1->isRunning();
-        const int settings = w.Combo1->isEnabled() + w.Combo2->isEnabled() + w.Combo3->isEnabled() + w.Check1->isEnabled();
+        const int settings =
+            w.Combo1->isEnabled() + w.Combo2->isEnabled() + w.Combo3->isEnabled() + w.Check1->isEnabled();
         if (c1 && !c2 && !c3 && !c4 && !running && settings == 4)
             return Phase::Ready;
         if (!c1 && c2 && !c3 && !c4 && running && settings == 0)
@@ -201,9 +227,15 @@ private:
     {
         const Form1& w = *f_.form;
         return QStringLiteral("buttons %1%2%3%4 timer %5 settings %6%7%8%9")
-            .arg(w.Command1->isEnabled()).arg(w.Command2->isEnabled()).arg(w.Command3->isEnabled())
-            .arg(w.Command4->isEnabled()).arg(w.Timer1->isRunning()).arg(w.Combo1->isEnabled())
-            .arg(w.Combo2->isEnabled()).arg(w.Combo3->isEnabled()).arg(w.Check1->isEnabled());
+            .arg(w.Command1->isEnabled())
+            .arg(w.Command2->isEnabled())
+            .arg(w.Command3->isEnabled())
+            .arg(w.Command4->isEnabled())
+            .arg(w.Timer1->isRunning())
+            .arg(w.Combo1->isEnabled())
+            .arg(w.Combo2->isEnabled())
+            .arg(w.Combo3->isEnabled())
+            .arg(w.Check1->isEnabled());
     }
 
     // What display box i shows at the current step of a display.
@@ -242,7 +274,8 @@ private:
     {
         static const std::vector<QString> pieces{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("7"),
             QStringLiteral("42"), QStringLiteral("."), QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("a"),
-            QStringLiteral("１"), QStringLiteral("\u3000"), QStringLiteral("😀"), QStringLiteral("e"), QStringLiteral("9999")};
+            QStringLiteral("１"), QStringLiteral("\u3000"), QStringLiteral("😀"), QStringLiteral("e"),
+            QStringLiteral("9999")};
         QString text;
         for (int n = 1 + pick(6); n > 0; --n)
             text += pickFrom(pieces);
@@ -327,8 +360,9 @@ private:
     QString editInterval()
     {
         static const std::vector<QString> intervals{QStringLiteral("20"), QStringLiteral("0.05"), QStringLiteral("abc"),
-            QStringLiteral("1.25"), QStringLiteral("0.1"), QStringLiteral("10"), QStringLiteral("-3"), QStringLiteral("0.3"),
-            QStringLiteral("1."), QStringLiteral("5.5"), QStringLiteral("0.10"), QStringLiteral("1e3"), QStringLiteral("10.1")};
+            QStringLiteral("1.25"), QStringLiteral("0.1"), QStringLiteral("10"), QStringLiteral("-3"),
+            QStringLiteral("0.3"), QStringLiteral("1."), QStringLiteral("5.5"), QStringLiteral("0.10"),
+            QStringLiteral("1e3"), QStringLiteral("10.1")};
         QLineEdit* edit = f_.form->Combo2->lineEdit();
         clickAt(edit, edit->rect().center());
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
@@ -388,7 +422,8 @@ private slots:
                 recent.pop_front();
             failure = storm.check();
             if (!failure.isEmpty())
-                failure = QStringLiteral("seed %1, after event %2 (%3): %4").arg(seed).arg(n).arg(storm.phaseText(), failure);
+                failure =
+                    QStringLiteral("seed %1, after event %2 (%3): %4").arg(seed).arg(n).arg(storm.phaseText(), failure);
         }
         qInstallMessageHandler(previous);
         if (failure.isEmpty() && !storm.coverage().isEmpty())

@@ -26,7 +26,8 @@ int main(int argc, char* argv[])
         event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
         event.xclient.data.l[0] = CurrentTime;
         event.xclient.data.l[1] = 2; // the source: a pager or taskbar, which the manager obeys at once
-        sent = XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        sent = XSendEvent(
+            display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     } else {
         event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
         event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));

@@ -23,21 +23,21 @@ inline int exitCode(int failures)
 } // namespace tavrino::test
 
 // QSKIP for a case whose tool or server is missing: the whole program then shows as Skipped.
-#define TAVRINO_SKIP_MISSING(message)                \
-    do {                                             \
-        tavrino::test::somethingMissing() = true;    \
-        QSKIP(message);                              \
+#define TAVRINO_SKIP_MISSING(message)                                                                                  \
+    do {                                                                                                               \
+        tavrino::test::somethingMissing() = true;                                                                      \
+        QSKIP(message);                                                                                                \
     } while (false)
 
 // QTEST_MAIN and QTEST_GUILESS_MAIN, with the exit code above; the first with widgets where the program has them.
-#define TAVRINO_TEST_MAIN_WITH(Application, TestObject)                                                     \
-    int main(int argc, char* argv[])                                                                        \
-    {                                                                                                       \
-        Application app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                            \
-        TestObject tc;                                                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
-        return tavrino::test::exitCode(QTest::qExec(&tc, argc, argv));                                     \
+#define TAVRINO_TEST_MAIN_WITH(Application, TestObject)                                                                \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        Application app(argc, argv);                                                                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return tavrino::test::exitCode(QTest::qExec(&tc, argc, argv));                                                 \
     }
 #if defined(QT_WIDGETS_LIB)
 #include <QApplication>

@@ -3,11 +3,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
 #include <QTest>
 #include <QWindow>

@@ -77,8 +77,8 @@ void MakeCuesTest::initTestCase()
     QVERIFY(rerunDir.isValid());
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(QStringLiteral(TAVRINO_PYTHON),
-                    {QStringLiteral(TAVRINO_SOURCE_DIR "/tools/make_cues.py"), rerunDir.path()});
+    generator.start(
+        QStringLiteral(TAVRINO_PYTHON), {QStringLiteral(TAVRINO_SOURCE_DIR "/tools/make_cues.py"), rerunDir.path()});
     QVERIFY2(generator.waitForFinished(120000), "the generator did not finish");
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QCOMPARE(generator.exitCode(), 0);

@@ -179,7 +179,8 @@ private slots:
                 if (face->object() && face->object()->parent() && qobject_cast<QComboBox*>(face->object()->parent()))
                     continue; // the text field inside an editable list speaks through the list
                 const bool labelled = !face->relations(QAccessible::Label).isEmpty();
-                QVERIFY2(labelled || !face->text(QAccessible::Name).isEmpty(), qPrintable(face->object()->objectName()));
+                QVERIFY2(
+                    labelled || !face->text(QAccessible::Name).isEmpty(), qPrintable(face->object()->objectName()));
                 if (role == QAccessible::EditableText && face->text(QAccessible::Name).contains(u'第'))
                     names << face->text(QAccessible::Name), ++boxes;
             }
@@ -212,9 +213,9 @@ private slots:
         QTest::addColumn<Phase>("phase");
         QTest::addColumn<QString>("box");
         QTest::addColumn<Edit>("how");
-        const std::array<std::pair<Phase, const char*>, 6> boxes{{{Phase::Ready, "Text1_7"}, {Phase::Ready, "Text2_7"},
-            {Phase::Showing, "Text2_0"}, {Phase::Showing, "Text2_40"}, {Phase::Answering, "Text2_40"},
-            {Phase::AfterVerdict, "Text2_0"}}};
+        const std::array<std::pair<Phase, const char*>, 6> boxes{
+            {{Phase::Ready, "Text1_7"}, {Phase::Ready, "Text2_7"}, {Phase::Showing, "Text2_0"},
+                {Phase::Showing, "Text2_40"}, {Phase::Answering, "Text2_40"}, {Phase::AfterVerdict, "Text2_0"}}};
         const std::array<std::pair<Edit, const char*>, 4> edits{
             {{Edit::Insert, "insert"}, {Edit::Delete, "delete"}, {Edit::Replace, "replace"}, {Edit::SetValue, "set"}}};
         const char* names[] = {"Ready", "Showing", "Answering", "after a verdict"};
@@ -283,9 +284,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("not a number") << "abc" << "1" << QStringList{QStringLiteral("请输入数字")};
-        QTest::newRow("above 10") << "20" << "1" << QStringList{QStringLiteral("时间限制为0.1-10秒之间！")};
-        QTest::newRow("in range") << "0.5" << "0.5" << QStringList{};
+        QTest::newRow("not a number") << "abc"
+                                      << "1" << QStringList{QStringLiteral("请输入数字")};
+        QTest::newRow("above 10") << "20"
+                                  << "1" << QStringList{QStringLiteral("时间限制为0.1-10秒之间！")};
+        QTest::newRow("in range") << "0.5"
+                                  << "0.5" << QStringList{};
     }
     void anIntervalFromAToolIsChecked()
     {

@@ -102,7 +102,8 @@ QList<Pair> pairsOf(const Form1& form)
     }
     box(QStringLiteral("status line"), form.Text3);
     for (const Frame* frame : framesOf(form))
-        pairs.push_back({frame->title(), frame->captionColor(), frame->palette().color(QPalette::Window), ReadableContrast});
+        pairs.push_back(
+            {frame->title(), frame->captionColor(), frame->palette().color(QPalette::Window), ReadableContrast});
     return pairs;
 }
 
@@ -167,7 +168,9 @@ double tickContrast(const QImage& shot, QRect indicator)
 
 QString described(const Edge& edge)
 {
-    return QStringLiteral("%1 against %2 is %3:1").arg(edge.line.name(), edge.outside.name()).arg(edge.contrast, 0, 'f', 2);
+    return QStringLiteral("%1 against %2 is %3:1")
+        .arg(edge.line.name(), edge.outside.name())
+        .arg(edge.contrast, 0, 'f', 2);
 }
 
 QImage shotOf(QWidget& window)
@@ -222,8 +225,10 @@ private slots:
         QTest::addColumn<bool>("kept");
         QTest::newRow("dark text on white is kept") << QColor(0x20, 0x20, 0x20) << QColor(Qt::white) << true;
         QTest::newRow("light theme text on white, darkened") << QColor(0xEE, 0xEE, 0xEC) << QColor(Qt::white) << false;
-        QTest::newRow("title bar blue on dark grey, lightened") << QColor(0x15, 0x53, 0x9E) << QColor(0x35, 0x35, 0x35) << false;
-        QTest::newRow("title bar blue on light grey, darkened") << QColor(0x30, 0x8C, 0xC6) << QColor(0xEF, 0xEF, 0xEF) << false;
+        QTest::newRow("title bar blue on dark grey, lightened")
+            << QColor(0x15, 0x53, 0x9E) << QColor(0x35, 0x35, 0x35) << false;
+        QTest::newRow("title bar blue on light grey, darkened")
+            << QColor(0x30, 0x8C, 0xC6) << QColor(0xEF, 0xEF, 0xEF) << false;
         QTest::newRow("mid grey on mid grey") << QColor(0x77, 0x77, 0x77) << QColor(0x76, 0x76, 0x76) << false;
         QTest::newRow("white on black is kept") << QColor(Qt::white) << QColor(Qt::black) << true;
     }
@@ -254,23 +259,27 @@ private slots:
 
         const std::vector<std::pair<QString, std::function<void()>>> states{
             {QStringLiteral("start-up"), [] {}},
-            {QStringLiteral("first number shown"), [&] {
-                 f.clickShow();
-                 f.tick();
-             }},
-            {QStringLiteral("answer typed"), [&] {
-                 while (f.form->Timer1->isRunning())
-                     f.tick();
-                 typeText(QStringLiteral("1"));
-             }},
-            {QStringLiteral("verdict"), [&] {
-                 typeText(QStringLiteral("0119"));
-                 QTest::mouseClick(f.form->Command3, Qt::LeftButton);
-             }},
-            {QStringLiteral("surrender"), [&] {
-                 f.runDisplay();
-                 QTest::mouseClick(f.form->Command4, Qt::LeftButton);
-             }},
+            {QStringLiteral("first number shown"),
+                [&] {
+                    f.clickShow();
+                    f.tick();
+                }},
+            {QStringLiteral("answer typed"),
+                [&] {
+                    while (f.form->Timer1->isRunning())
+                        f.tick();
+                    typeText(QStringLiteral("1"));
+                }},
+            {QStringLiteral("verdict"),
+                [&] {
+                    typeText(QStringLiteral("0119"));
+                    QTest::mouseClick(f.form->Command3, Qt::LeftButton);
+                }},
+            {QStringLiteral("surrender"),
+                [&] {
+                    f.runDisplay();
+                    QTest::mouseClick(f.form->Command4, Qt::LeftButton);
+                }},
         };
         for (const auto& [state, reach] : states) {
             reach();
@@ -350,7 +359,8 @@ private slots:
         for (const Frame* frame : framesOf(*f.form)) {
             const QRect r = outlined(frame);
             const Edge edge = weakestEdge(shot, r, r.right() - 4);
-            QVERIFY2(edge.contrast >= VisibleContrast, qPrintable(frame->title() + QStringLiteral(": ") + described(edge)));
+            QVERIFY2(
+                edge.contrast >= VisibleContrast, qPrintable(frame->title() + QStringLiteral(": ") + described(edge)));
         }
     }
 
@@ -391,7 +401,9 @@ private slots:
                 for (QPoint p = side.from; p.x() <= side.to.x() && p.y() <= side.to.y(); p += step) {
                     QVERIFY2(shot.pixel(p) != shot.pixel(p + side.outwards),
                         qPrintable(QStringLiteral("%1: the %2 side has a gap at %3, %4")
-                                       .arg(frame->title(), side.name).arg(p.x()).arg(p.y())));
+                                       .arg(frame->title(), side.name)
+                                       .arg(p.x())
+                                       .arg(p.y())));
                 }
             }
         }
@@ -416,7 +428,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), shown);
         const Edge with = weakestEdge(shotOf(*f.form), outlined(shown));
         QVERIFY2(with.contrast >= VisibleContrast, qPrintable(QStringLiteral("focus mark ") + described(with)));
-        QVERIFY2(with.line != without.line, qPrintable(QStringLiteral("the focus changes nothing: ") + described(with)));
+        QVERIFY2(
+            with.line != without.line, qPrintable(QStringLiteral("the focus changes nothing: ") + described(with)));
     }
 
     void followsTheDesktopWhenItTurnsDark()
@@ -431,7 +444,8 @@ private slots:
         const QPalette now = f.form->Text2[0]->palette();
         QCOMPARE(now.color(QPalette::Base), QColor(Qt::white));
         QVERIFY(tavrino::contrastRatio(now.color(QPalette::Text), now.color(QPalette::Base)) >= ReadableContrast);
-        QVERIFY(tavrino::contrastRatio(f.form->Frame2->captionColor(), f.form->Frame2->palette().color(QPalette::Window))
+        QVERIFY(
+            tavrino::contrastRatio(f.form->Frame2->captionColor(), f.form->Frame2->palette().color(QPalette::Window))
             >= ReadableContrast);
     }
 

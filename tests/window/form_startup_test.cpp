@@ -5,9 +5,9 @@
 #include "colors.h"
 #include "status_texts.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QAbstractItemView>
 #include <QSet>
 
 using namespace tavrino;
@@ -25,7 +25,10 @@ private slots:
         Form1 form(cues, clock);
         QStringList seen;
         output.duringPlay = [&](int cue) {
-            seen << QStringLiteral("%1 visible=%2 command2=%3").arg(cue).arg(form.isVisible()).arg(form.Command2->isEnabled());
+            seen << QStringLiteral("%1 visible=%2 command2=%3")
+                        .arg(cue)
+                        .arg(form.isVisible())
+                        .arg(form.Command2->isEnabled());
         };
         form.Check2->setChecked(false); // the welcome cue does not ask
         form.open();
@@ -91,8 +94,10 @@ private slots:
             QVERIFY(info.bold());
             bool bold = false;
             for (const QString& style : QFontDatabase::styles(info.family()))
-                bold |= QFontDatabase::weight(info.family(), style) >= QFont::Bold && !QFontDatabase::italic(info.family(), style);
-            QVERIFY2(bold, qPrintable(info.family() + QStringLiteral(" has no bold face: it would be drawn thickened")));
+                bold |= QFontDatabase::weight(info.family(), style) >= QFont::Bold
+                    && !QFontDatabase::italic(info.family(), style);
+            QVERIFY2(
+                bold, qPrintable(info.family() + QStringLiteral(" has no bold face: it would be drawn thickened")));
         }
     }
 

@@ -87,7 +87,8 @@ private slots:
         const QRect ink = metrics.boundingRect(text);
         const int left = first - ink.left();
         const int right = image.width() - 1 - last - (metrics.horizontalAdvance(text) - 1 - ink.right());
-        QVERIFY2(std::abs(left - right) <= 2, qPrintable(QStringLiteral("margins %1 px left, %2 px right").arg(left).arg(right)));
+        QVERIFY2(std::abs(left - right) <= 2,
+            qPrintable(QStringLiteral("margins %1 px left, %2 px right").arg(left).arg(right)));
     }
 
     // Beside a box wide enough for any caption, the same caption inks the same pixels: none of it is cut
@@ -101,7 +102,8 @@ private slots:
     void captionShowsWhole()
     {
         QFETCH(QString, text);
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("TAVRINO_WINDOW_MANAGER"))
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            || qEnvironmentVariableIsEmpty("TAVRINO_WINDOW_MANAGER"))
             QSKIP("needs a window manager on a real X server (run through tests/support/with_openbox.sh)");
         QWidget window;
         window.setFixedSize(658, 512);
@@ -117,8 +119,10 @@ private slots:
             ink[shown != text] = captionInk(*box);
             QVERIFY2(!ink[shown != text].isNull(), "the caption inks nothing");
         }
-        QVERIFY2(ink[0] == ink[1], qPrintable(QStringLiteral("the caption inks %1 columns, %2 in a wide box")
-                                                .arg(ink[0].width()).arg(ink[1].width())));
+        QVERIFY2(ink[0] == ink[1],
+            qPrintable(QStringLiteral("the caption inks %1 columns, %2 in a wide box")
+                           .arg(ink[0].width())
+                           .arg(ink[1].width())));
     }
 };
 

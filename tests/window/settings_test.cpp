@@ -226,9 +226,12 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("messages");
-        QTest::newRow("a digit after a letter replaces the 1") << "a5" << "5" << 1;
-        QTest::newRow("a digit after a second point replaces the 1") << "1..2" << "2" << 1;
-        QTest::newRow("a second letter replaces the 1 as well") << "ab" << "1" << 2;
+        QTest::newRow("a digit after a letter replaces the 1") << "a5"
+                                                               << "5" << 1;
+        QTest::newRow("a digit after a second point replaces the 1") << "1..2"
+                                                                     << "2" << 1;
+        QTest::newRow("a second letter replaces the 1 as well") << "ab"
+                                                                << "1" << 2;
     }
     void theOnePutBackIsSelected()
     {

@@ -254,9 +254,11 @@ private slots:
         for (bool locked : {false, true}) {
             const char* kind = locked ? "locked" : "open";
             QTest::addRow("%s, back from code: as it was", kind) << locked << false << Back::FromCode << "bc" << 3;
-            QTest::addRow("%s, selected backwards, back from code: as it was", kind) << locked << true << Back::FromCode << "bc" << 1;
+            QTest::addRow("%s, selected backwards, back from code: as it was", kind)
+                << locked << true << Back::FromCode << "bc" << 1;
             QTest::addRow("%s, back by Tab: all of it", kind) << locked << false << Back::Tab << "abcd" << 4;
-            QTest::addRow("%s, back by a click: the caret where it lands", kind) << locked << false << Back::Click << "" << 0;
+            QTest::addRow("%s, back by a click: the caret where it lands", kind)
+                << locked << false << Back::Click << "" << 0;
         }
     }
     void aBoxKeepsItsSelectionWhileTheFocusIsElsewhere()

@@ -26,7 +26,8 @@ enum class Box { Status, DisplayBox, AnswerBox, Interval };
 // such as "(&U)" and, after a tab, the shortcut's key names.
 bool readsChinese(const QString& text)
 {
-    static const QRegularExpression chinese(QStringLiteral("^[\\x{3400}-\\x{9FFF}\\x{FF08}\\x{FF09}]+(\\(&[A-Z]\\))?(\\t.*)?$"));
+    static const QRegularExpression chinese(
+        QStringLiteral("^[\\x{3400}-\\x{9FFF}\\x{FF08}\\x{FF09}]+(\\(&[A-Z]\\))?(\\t.*)?$"));
     return chinese.match(text).hasMatch();
 }
 

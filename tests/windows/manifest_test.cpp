@@ -72,8 +72,12 @@ void ManifestTest::setting_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     // Qt 6 sets per-monitor v2 at start-up; the manifest must not ask for anything else.
-    QTest::newRow("DPI awareness is per-monitor v2") << "http://schemas.microsoft.com/SMI/2016/WindowsSettings" << "dpiAwareness" << "PerMonitorV2";
-    QTest::newRow("per-monitor before Windows 10 1607") << "http://schemas.microsoft.com/SMI/2005/WindowsSettings" << "dpiAware" << "true/pm";
+    QTest::newRow("DPI awareness is per-monitor v2") << "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+                                                     << "dpiAwareness"
+                                                     << "PerMonitorV2";
+    QTest::newRow("per-monitor before Windows 10 1607") << "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+                                                        << "dpiAware"
+                                                        << "true/pm";
 }
 
 void ManifestTest::setting()
@@ -92,8 +96,8 @@ void ManifestTest::setting()
 void ManifestTest::runsAsInvoker()
 {
     ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
-    QVERIFY(QueryActCtxW(0, context_.get(), nullptr, RunlevelInformationInActivationContext, &level,
-        sizeof(level), nullptr));
+    QVERIFY(QueryActCtxW(
+        0, context_.get(), nullptr, RunlevelInformationInActivationContext, &level, sizeof(level), nullptr));
     QCOMPARE(int(level.RunLevel), int(ACTCTX_RUN_LEVEL_AS_INVOKER));
     QCOMPARE(level.UiAccess, DWORD(0));
 }
@@ -127,8 +131,8 @@ void ManifestTest::loadsCommonControls6()
     }
     DeactivateActCtx(0, cookie);
     const QString loaded = QString::fromWCharArray(path).toLower();
-    QVERIFY2(loaded.contains("\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
-        qPrintable(loaded));
+    QVERIFY2(
+        loaded.contains("\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0."), qPrintable(loaded));
 }
 
 QTEST_GUILESS_MAIN(ManifestTest)

@@ -50,7 +50,10 @@ qsizetype alignTo4(qsizetype at)
 struct ResourceKey {
     int number = -1;
     QString text;
-    bool operator<(const ResourceKey& other) const { return std::tie(number, text) < std::tie(other.number, other.text); }
+    bool operator<(const ResourceKey& other) const
+    {
+        return std::tie(number, text) < std::tie(other.number, other.text);
+    }
 };
 
 ResourceKey readKey(const QByteArray& bytes, qsizetype& at)
@@ -194,12 +197,18 @@ void WindowsBuildTest::versionStrings_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("file version") << "FileVersion" << "1.00";
-    QTest::newRow("product version") << "ProductVersion" << "1.00";
-    QTest::newRow("product name") << "ProductName" << "Tavrino";
-    QTest::newRow("internal name") << "InternalName" << "Tavrino";
-    QTest::newRow("file name") << "OriginalFilename" << "Tavrino.exe";
-    QTest::newRow("company is the web address") << "CompanyName" << "https://tavrino.org";
+    QTest::newRow("file version") << "FileVersion"
+                                  << "1.00";
+    QTest::newRow("product version") << "ProductVersion"
+                                     << "1.00";
+    QTest::newRow("product name") << "ProductName"
+                                  << "Tavrino";
+    QTest::newRow("internal name") << "InternalName"
+                                   << "Tavrino";
+    QTest::newRow("file name") << "OriginalFilename"
+                               << "Tavrino.exe";
+    QTest::newRow("company is the web address") << "CompanyName"
+                                                << "https://tavrino.org";
 }
 
 void WindowsBuildTest::versionStrings()
@@ -317,13 +326,11 @@ void WindowsBuildTest::soundOutputLinks()
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitCode() == 0, process.readAll().constData());
 
-    process.start(compiler, {"-std=c++20", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                                "-I" + sourceDir + "/src/sound",
-                                sourceDir + "/src/sound/sound_output_windows.cpp",
-                                sourceDir + "/src/sound/wave.cpp",
-                                QStringLiteral(TAVRINO_STUB_MAIN),
-                                dir_.filePath("tavrino_rc.o"), "-lwinmm",
-                                "-o", dir_.filePath("Tavrino.exe")});
+    process.start(compiler,
+        {"-std=c++20", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-I" + sourceDir + "/src/sound",
+            sourceDir + "/src/sound/sound_output_windows.cpp", sourceDir + "/src/sound/wave.cpp",
+            QStringLiteral(TAVRINO_STUB_MAIN), dir_.filePath("tavrino_rc.o"), "-lwinmm", "-o",
+            dir_.filePath("Tavrino.exe")});
     QVERIFY(process.waitForFinished(120000));
     QVERIFY2(process.exitCode() == 0, process.readAll().constData());
     QVERIFY(readAll(dir_.filePath("Tavrino.exe")).startsWith("MZ"));
