@@ -12,8 +12,10 @@ purpose=${1:-run}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAVRINO_BUILD_DIR:-$root/build}
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libasound2-dev)
-run_packages=(qt6-qpa-plugins libqt6widgets6 libasound2 libasound2-plugins fonts-wqy-microhei fonts-noto-cjk)
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libasound2-dev
+    libwayland-dev)
+run_packages=(qt6-qpa-plugins libqt6widgets6 libasound2 libasound2-plugins libwayland-client0 fonts-wqy-microhei
+    fonts-noto-cjk)
 test_packages=(xvfb xauth x11-utils imagemagick sox alsa-utils pulseaudio-utils pipewire wireplumber
     desktop-file-utils appstream dpkg-dev file g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     python3 librsvg2-bin clang libclang-rt-14-dev time xdotool libx11-dev libxdamage-dev locales lintian

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "title_bar.h"
 
+#include "server_decoration.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,29 @@ namespace {
 constexpr int ButtonSize = 24;
 constexpr int Margin = 6;
 constexpr int IconSize = 20;
+
+// Leaves a maximised or full-screen state that a Wayland compositor sets anyway on the fixed-size window
+// (KWin does when a script or a shortcut asks), so the window stays at its own size.
+class NormalState final : public QObject {
+public:
+    explicit NormalState(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        constexpr Qt::WindowStates Unsized = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (watched == window_ && event->type() == QEvent::WindowStateChange && (window_->windowState() & Unsized)) {
+            // Asked from the event loop, as the state change that asks it has run its course by then.
+            QMetaObject::invokeMethod(
+                this, [this, Unsized] { window_->setWindowState(window_->windowState() & ~Unsized); },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
 
 } // namespace
 
@@ -148,19 +173,17 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window() && event->type() == QEvent::Resize)
         resize(window()->width(), Height);
-    constexpr Qt::WindowStates Unsized = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (watched == window() && event->type() == QEvent::WindowStateChange && (window()->windowState() & Unsized)) {
-        // Asked from the event loop, as the state change that asks it has run its course by then.
-        QMetaObject::invokeMethod(
-            this, [this, Unsized] { window()->setWindowState(window()->windowState() & ~Unsized); },
-            Qt::QueuedConnection);
-    }
     return QWidget::eventFilter(watched, event);
 }
 
 void useOwnTitleBar(QWidget& window)
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    new NormalState(&window);
+    // The compositor's answer holds for every window of the program.
+    static const bool compositorDraws = compositorDrawsTitleBars();
+    if (compositorDraws)
         return;
     window.setWindowFlag(Qt::FramelessWindowHint);
     if (window.layout()) {

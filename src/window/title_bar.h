@@ -5,10 +5,9 @@
 
 namespace tavrino {
 
-// The window's own title bar where the window system leaves drawing it to the program (Wayland): the
-// icon, the caption, a minimise and a close button, and no maximise button, since the window has a
-// fixed size. Dragging it moves the window. A maximised or full-screen state that the compositor sets
-// anyway is left at once.
+// The window's own title bar where the window system leaves drawing it to the program (a Wayland
+// compositor that draws no title bars): the icon, the caption, a minimise and a close button, and no
+// maximise button, since the window has a fixed size. Dragging it moves the window.
 class TitleBar : public QWidget {
     Q_OBJECT
 
@@ -36,9 +35,10 @@ private:
     Button pressed_ = Button::None;
 };
 
-// Gives a window that has not been shown yet its own title bar on a platform whose own title bar would
-// offer to maximise it: Qt's on Wayland does, and a maximised fixed-size window breaks the protocol.
-// The window grows by the bar's height and its contents move down below it.
+// On Wayland, keeps a window that has not been shown yet in its normal state and, where the compositor
+// draws no title bars, gives it its own: Qt's would offer to maximise it, and a maximised fixed-size
+// window breaks the protocol. The window then grows by the bar's height and its contents move down below
+// it. Where the compositor draws the title bar, it honours the fixed size and offers no maximising.
 void useOwnTitleBar(QWidget& window);
 
 } // namespace tavrino

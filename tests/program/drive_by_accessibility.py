@@ -6,9 +6,10 @@ reader would: no key or pointer is injected, so it works wherever the window sys
 Checks that the window is 658 x 512 below its title bar, if it draws one of its own, and has the focus in
 数字位数, then runs one exercise of 50 numbers at 0.1 s through to its verdict and checks the verdict against
 what the two grids show.
-With --own-title-bar the window must draw its own title bar (标题栏) across its top.
+With --own-title-bar the window must draw its own title bar (标题栏) across its top; with
+--compositor-title-bar it must draw none, as the compositor draws it.
 With --message-box it first puts a letter into 间隔秒数, checks that the message box
-"请输入数字" shows (with a title bar of its own, under --own-title-bar) and closes it with its 确定 button.
+"请输入数字" shows (with a title bar of its own or without, as the window) and closes it with its 确定 button.
 With --meanwhile COMMAND it runs the shell command once the focus has been checked (the harness asks the
 compositor to maximise the window there), then checks the window again: still there, at the same size.
 With --type-pinyin it first types "nihao" and a space into the status line through the running input
@@ -153,7 +154,7 @@ def check_locked(box, what, clip):
         fail(f"{what} took an edit: it holds {box.text()!r}, described {box.description()!r}")
 
 
-def check_message_box(interval, registry, own_title_bar):
+def check_message_box(interval, registry, title_bar):
     # A letter that reaches 间隔秒数 without its focus is checked at once: the message shows.
     interval.write("x")
 
@@ -172,8 +173,11 @@ def check_message_box(interval, registry, own_title_bar):
     texts = [node.label() for node in nodes]
     if "请输入数字" not in texts:
         fail(f"the message box reads {texts}")
-    if own_title_bar and TITLE_BAR not in [child.label() for child in box.children()]:
+    own = TITLE_BAR in [child.label() for child in box.children()]
+    if title_bar == "own" and not own:
         fail("the message box draws no title bar of its own")
+    if title_bar == "compositor" and own:
+        fail("the message box draws a title bar of its own where the compositor draws one")
     ok = next((node for node in nodes if node.role() == ROLE_PUSH_BUTTON and node.label() == "确定"), None)
     if ok is None:
         fail(f"the message box has no 确定 button among {texts}")
@@ -181,13 +185,15 @@ def check_message_box(interval, registry, own_title_bar):
     wait_for("the message box to close", lambda: message_box() is None, 20)
     if interval.text() != "1":
         fail(f"间隔秒数 holds {interval.text()!r} after the message")
-    print("message box 请输入数字" + (" with its own title bar" if own_title_bar else "") + ", closed with 确定")
+    print("message box 请输入数字" + (" with its own title bar" if own else "") + ", closed with 确定")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--type-pinyin", action="store_true")
-    parser.add_argument("--own-title-bar", action="store_true")
+    title_bar = parser.add_mutually_exclusive_group()
+    title_bar.add_argument("--own-title-bar", dest="title_bar", action="store_const", const="own")
+    title_bar.add_argument("--compositor-title-bar", dest="title_bar", action="store_const", const="compositor")
     parser.add_argument("--meanwhile")
     parser.add_argument("--message-box", action="store_true")
     parser.add_argument("--edits", action="store_true")
@@ -212,8 +218,10 @@ def main():
 
     window = wait_for("the trainer's window showing on the accessibility bus", trainer_window, 60)
     bar = next((child for child in window.children() if child.label() == TITLE_BAR), None)
-    if options.own_title_bar and bar is None:
+    if options.title_bar == "own" and bar is None:
         fail("the window draws no title bar of its own")
+    if options.title_bar == "compositor" and bar is not None:
+        fail("the window draws a title bar of its own where the compositor draws one")
 
     def form_size():
         width, height = window.size()
@@ -308,7 +316,7 @@ def main():
 
     show, confirm = named("显示数字", ROLE_PUSH_BUTTON), named("确认输入", ROLE_PUSH_BUTTON)
     if options.message_box:
-        check_message_box(interval, registry, options.own_title_bar)
+        check_message_box(interval, registry, options.title_bar)
     # A display long enough for the checks made while it runs.
     seconds = "0.2" if edits else "0.1"
     interval.call("EditableText", "SetTextContents", seconds)

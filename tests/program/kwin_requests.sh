@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs tests/program/kwin_requests.js in the KWin on the session bus, then waits until KWin's protocol
 # log (WAYLAND_DEBUG=server), LOG, shows that the script ran, that KWin then configured the window to
-# another size (full-screen), and after that to its own size again.
-# Usage: kwin_requests.sh LOG
+# another size (full-screen), and after that to its own size again, SIZE (the window's, with any title bar
+# of its own).
+# Usage: kwin_requests.sh LOG SIZE   (SIZE as WIDTHxHEIGHT)
 set -u
-log=$1
+log=$1 own=${2/x/, }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
     string:"$here/kwin_requests.js" string:tavrino-requests >/dev/null \
@@ -13,10 +14,10 @@ dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Sc
     || { echo "KWin did not take the script"; exit 1; }
 # Prints the sizes of the configures after the script's line, and exits 0 once its own size follows another.
 sizes_after_script() {
-    awk '/tavrino-test:/ { ran = 1; print; next }
+    awk -v own="$own" '/tavrino-test:/ { ran = 1; print; next }
         ran && match($0, /xdg_toplevel@[0-9]+\.configure\([0-9]+, [0-9]+/) {
             size = substr($0, RSTART, RLENGTH); sub(/.*\(/, "", size); print "configured to " size
-            if (size != "658, 542" && size != "0, 0") other = 1; else if (other) back = 1
+            if (size != own && size != "0, 0") other = 1; else if (other) back = 1
         }
         END { exit !back }' "$log"
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real trainer on KDE's compositor, KWin, on a virtual screen, with its own runtime folder, socket and
-# session bus. A KWin script asks KWin to maximise the window, as its shortcut does, and to make it
-# full-screen (tests/program/kwin_requests.sh); the window keeps its size and takes an exercise to its
-# verdict (tests/program/drive_by_accessibility.py).
+# session bus. KWin offers to draw the title bars (xdg-decoration), so the window and its message box leave
+# theirs to it and draw none of their own. A KWin script asks KWin to maximise the window, as its shortcut
+# does, and to make it full-screen (tests/program/kwin_requests.sh); the window keeps its size and takes an
+# exercise to its verdict (tests/program/drive_by_accessibility.py).
 # Usage: kwin_test.sh TAVRINO QT_PLUGIN_DIR
 #   (exits 77, skipped, where KWin, Qt's Wayland plugin, D-Bus, AT-SPI or python3-dbus is missing, or
 #   where KWin cannot start)
@@ -23,5 +24,6 @@ pids+=("$!")
 wait_for_compositor "$!" KWin
 start_trainer "$exe"
 
-"$python" "$here/drive_by_accessibility.py" --own-title-bar --message-box --meanwhile "$here/kwin_requests.sh $work/compositor.log"
-check_trainer $?
+"$python" "$here/drive_by_accessibility.py" --compositor-title-bar --message-box \
+    --meanwhile "$here/kwin_requests.sh $work/compositor.log 658x512"
+check_trainer $? compositor

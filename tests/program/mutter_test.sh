@@ -29,4 +29,4 @@ start_trainer "$exe"
 
 "$python" "$here/drive_by_accessibility.py" --own-title-bar --message-box \
     --meanwhile "$python $here/mutter_requests.py $work/compositor.log $$"
-check_trainer $? moved
+check_trainer $? own moved

@@ -64,21 +64,31 @@ start_trainer() {
 }
 
 # After the driver, whose exit code is $1: the trainer is still there, and the protocol log shows that its
-# window kept its size below a title bar of its own, none of its windows asked to be maximised or
-# full-screen, and the window was left
-# at its own size by the compositor's last configure (0 x 0 leaves the size to it); with $2 "moved", that
-# a click on the title bar asked the compositor to move the window.
+# window kept its size, below a title bar of its own with $2 "own", or with $2 "compositor" in a frame of
+# the compositor's (xdg-decoration in server-side mode, 2), none of its windows asked to be maximised or
+# full-screen, and the window was left at its own size by the compositor's last configure (0 x 0 leaves the
+# size to it); with $3 "moved", that a click on the title bar asked the compositor to move the window.
 check_trainer() {
-    local result=$1 log=$work/compositor.log toplevel surface geometry last
+    local result=$1 title_bar=$2 log=$work/compositor.log toplevel surface geometry last height=542
     kill -0 "$app" 2>/dev/null || { echo "the trainer ended early:"; cat "$work/app.log"; return 1; }
     [ "$result" -eq 0 ] || { echo "the trainer said:"; cat "$work/app.log"; return "$result"; }
     toplevel=$(grep -o 'xdg_toplevel@[0-9]*\.set_title("Tavrino      Quellim' "$log" | tail -n 1)
     toplevel=${toplevel%%.*}
     surface=$(grep -o "xdg_surface@[0-9]*\\.get_toplevel(new id $toplevel)" "$log" | tail -n 1)
     surface=${surface%%.*}
+    if [ "$title_bar" = compositor ]; then
+        height=512
+        local decoration
+        decoration=$(grep -o -E "get_toplevel_decoration\(new id zxdg_toplevel_decoration_v1@[0-9]+, $toplevel\)" \
+            "$log" | tail -n 1 | grep -o 'zxdg_toplevel_decoration_v1@[0-9]*')
+        if [ -z "$decoration" ] || ! grep -q "$decoration\.configure(2)" "$log"; then
+            echo "FAIL: the compositor does not draw the window's title bar: ${decoration:-no decoration asked for}"
+            return 1
+        fi
+    fi
     geometry=$(grep -o "$surface\\.set_window_geometry([^)]*)" "$log" | sort -u)
-    if [ "$geometry" != "$surface.set_window_geometry(0, 0, 658, 542)" ]; then
-        echo "FAIL: the window's geometry is not 658 x 512 below a title bar of 30: ${geometry:-none set}"
+    if [ "$geometry" != "$surface.set_window_geometry(0, 0, 658, $height)" ]; then
+        echo "FAIL: the window's geometry is not 658 x 512 with its title bar: ${geometry:-none set}"
         return 1
     fi
     if grep -q -E "xdg_toplevel@[0-9]+\\.(set_maximized|set_fullscreen)" "$log"; then
@@ -87,12 +97,13 @@ check_trainer() {
     fi
     last=$(grep -o -E "$toplevel\\.configure\\([0-9]+, [0-9]+" "$log" | tail -n 1 | sed 's/.*(//')
     case "$last" in
-    "0, 0" | "658, 542") ;;
+    "0, 0" | "658, $height") ;;
     *) echo "FAIL: the compositor's last word left the window at $last"; return 1 ;;
     esac
-    if [ -n "${2:-}" ] && ! grep -q "$toplevel\\.move(" "$log"; then
+    if [ -n "${3:-}" ] && ! grep -q "$toplevel\\.move(" "$log"; then
         echo "FAIL: the clicks on the title bar moved no window"
         return 1
     fi
-    echo "window geometry 658 x 542, configured to its own size at last, never asked to be maximised or full-screen"
+    echo "window geometry 658 x $height ($title_bar title bar), configured to its own size at last," \
+        "never asked to be maximised or full-screen"
 }

@@ -39,10 +39,10 @@ start_trainer "$exe"
 
 if [ -n "$input_method" ]; then
     "$python" "$here/drive_by_accessibility.py" --own-title-bar --type-pinyin
-    check_trainer $?
+    check_trainer $? own
 else
     "$python" "$here/drive_by_accessibility.py" --own-title-bar --message-box --meanwhile "$here/click_title_bar_x11.sh $work"
-    check_trainer $? moved
+    check_trainer $? own moved
 fi
 result=$?
 mkdir -p "$shots"
