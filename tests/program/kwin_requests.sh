@@ -8,9 +8,9 @@
 set -u
 log=$1 own=${2/x/, }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
+{ dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
     string:"$here/kwin_requests.js" string:tavrino-requests >/dev/null \
-    && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null \
+    && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null; } \
     || { echo "KWin did not take the script"; exit 1; }
 # Prints the sizes of the configures after the script's line, and exits 0 once its own size follows another.
 sizes_after_script() {

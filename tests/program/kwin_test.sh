@@ -17,7 +17,7 @@ kwin=$(command -v kwin_wayland) || { echo "skipped: kwin_wayland (kwin-wayland) 
 start_session_bus
 # The installed binary carries file capabilities that an unprivileged or sandboxed run may refuse; a copy
 # under the same name has none.
-mkdir "$work/bin" && cp "$kwin" "$work/bin/kwin_wayland" || skip "kwin_wayland could not be copied"
+{ mkdir "$work/bin" && cp "$kwin" "$work/bin/kwin_wayland"; } || skip "kwin_wayland could not be copied"
 env -u DISPLAY WAYLAND_DEBUG=server "$work/bin/kwin_wayland" --virtual --socket "$WAYLAND_DISPLAY" \
     --width 1024 --height 768 >"$work/compositor.log" 2>&1 &
 pids+=("$!")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that run the real trainer on a Wayland compositor of their own: the parts they
 # share. Each sets $plugins (Qt's plugin folder) before it sources this file, then starts its compositor
@@ -5,6 +6,7 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 skip() { echo "skipped: $1"; exit 77; }
+[ -n "${plugins:-}" ] || { echo "wayland_session.sh: set plugins to Qt's plugin folder first"; exit 1; }
 compgen -G "$plugins/platforms/libqwayland-*.so" >/dev/null || skip "Qt's Wayland plugin (qt6-wayland) missing"
 command -v dbus-daemon >/dev/null || skip "dbus-daemon missing"
 compgen -G "/usr/lib*/at-spi*/at-spi-bus-launcher" >/dev/null || compgen -G "/usr/libexec/at-spi-bus-launcher" >/dev/null \

@@ -24,7 +24,7 @@ command -v xdotool >/dev/null || skip "xdotool missing"
 command -v import >/dev/null || skip "ImageMagick's import missing"
 [ -n "${DISPLAY:-}" ] || { echo "no X server: run this under tests/support/with_xvfb.sh"; exit 1; }
 if [ -n "$input_method" ]; then
-    [ -n "${QT_IM_MODULE:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
+    { [ -n "${QT_IM_MODULE:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; } \
         || { echo "no input method: run this under tests/support/with_input_method.sh fcitx5"; exit 1; }
 else
     start_session_bus

@@ -38,7 +38,11 @@ done
 x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}' >"$work/dlls"
 [ -s "$work/dlls" ] || fail "no imports read"
 foreign=$(grep -Ei '^(lib|qt|zlib|icu)' "$work/dlls" || true)
-[ -z "$foreign" ] && echo "imports only system DLLs: $(tr '\n' ' ' <"$work/dlls")" || fail "imports non-system DLLs: $foreign"
+if [ -n "$foreign" ]; then
+    fail "imports non-system DLLs: $foreign"
+else
+    echo "imports only system DLLs: $(tr '\n' ' ' <"$work/dlls")"
+fi
 
 wrestool -x --raw -t 14 -n 1 "$exe" >"$work/group"
 wrestool -x --raw -t 16 -n 1 "$exe" >"$work/version"

@@ -20,7 +20,7 @@ installer=$1 zip=$2 exe=$3
 wine64=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 missing=()
 [ -x "$wine64" ] || missing+=(wine64)
-for tool in xdotool localedef import; do command -v $tool >/dev/null || missing+=($tool); done
+for tool in xdotool localedef import; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 [ ${#missing[@]} -eq 0 ] || { echo "skipped: missing ${missing[*]}"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "skipped: no X server (run under tests/support/with_xvfb.sh)"; exit 77; }
 [ -f "$installer" ] || { echo "no installer at $installer (is nsis installed?)"; exit 1; }
@@ -39,6 +39,8 @@ cleanup() {
 trap cleanup EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+# The names in a folder, on one line, for a message.
+listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f ' 2>/dev/null; }
 # A program under Wine that may hang on a dialog nobody answers, given two minutes.
 bounded() { timeout 120 "$wine64" "$@" </dev/null >/dev/null 2>&1; }
 # Ends whatever still runs in the prefix (a window the test could not close), which is a restart too.
@@ -147,7 +149,7 @@ LIST
 size=$(( $(value EstimatedSize) ))
 exe_kib=$(( $(stat -c %s "$exe") / 1024 ))
 folder_kib=$(du -sk "$dir" | cut -f1)
-[ "$size" -ge "$exe_kib" ] && [ "$size" -le "$folder_kib" ] \
+{ [ "$size" -ge "$exe_kib" ] && [ "$size" -le "$folder_kib" ]; } \
     || fail "apps list: EstimatedSize is $size KiB; the exe is $exe_kib KiB, the folder $folder_kib KiB"
 
 # Tavrino running, as a user started it from the Start menu.
@@ -181,7 +183,7 @@ if wait_for 200 asked; then
     close_tavrino
     # Return answers the message box; then the finish page, whose 完成 runs Tavrino.
     answer 安装 Return || fail "no finish page with Tavrino's picture after Retry"
-    press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
+    press_until_done() { xdotool key Return; ! kill -0 "$setup" 2>/dev/null; }
     wait_for 1200 press_until_done || fail "the installer did not finish after Retry"
     wait $setup || fail "the installer exited with $? after Retry"
     wait_for "$window_tenths" has_window "^Tavrino      Quellim" || fail "完成 with 运行 Tavrino ticked did not start Tavrino"
@@ -200,7 +202,7 @@ wait_for "$window_tenths" has_window "^Tavrino 1.00 安装" || fail "no installe
 asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
 if wait_for 200 asked; then
     answer 安装 Escape || fail "a cancelled setup does not end on its last page" # 取消
-    press_until_done() { xdotool key Return; ! kill -0 $setup 2>/dev/null; }
+    press_until_done() { xdotool key Return; ! kill -0 "$setup" 2>/dev/null; }
     wait_for 600 press_until_done || fail "a cancelled setup has no page that Return closes"
     wait $setup
     status=$?
@@ -224,7 +226,7 @@ uninstall_in_place() {
 }
 # Then Return until the uninstaller has gone; its exit code in status.
 uninstall_status() {
-    press_until_done() { xdotool key Return; ! kill -0 $uninstall 2>/dev/null; }
+    press_until_done() { xdotool key Return; ! kill -0 "$uninstall" 2>/dev/null; }
     wait_for 1200 press_until_done || fail "the uninstaller did not finish"
     wait $uninstall
     status=$(cat "$work/status")
@@ -241,7 +243,7 @@ if uninstall_in_place; then
     uninstall_status
     [ "$status" = 2 ] || fail "a cancelled uninstall exited with '$status', not 2"
 fi
-installed || fail "a cancelled uninstall changed the install: $(ls "$dir" | tr '\n' ' ')"
+installed || fail "a cancelled uninstall changed the install: $(listing "$dir")"
 
 # 忽略 leaves Tavrino.exe to the restart; on the restart page Return means "later", so Tavrino keeps running.
 if uninstall_in_place; then
@@ -259,7 +261,7 @@ reinstall_then_restart() {
     bounded "$installer" /S || fail "$1: the reinstall exited with $?"
     pending | grep -qF 'Program Files\Tavrino' && fail "$1: the reinstall left its files marked for removal"
     bounded wineboot -r
-    installed || fail "$1: after the restart, only $(ls -A "$dir" 2>/dev/null | tr '\n' ' ') are left"
+    installed || fail "$1: after the restart, only $(listing "$dir") are left"
     start_tavrino
 }
 reinstall_then_restart "after 忽略"
@@ -272,7 +274,7 @@ if wait_for 200 asked; then
     [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
     close_tavrino
     retried() { xdotool key r; wait_for 10 gone "$dir"; } # 重试(R)
-    wait_for 120 retried || fail "after Retry, left behind: $(ls "$dir" | tr '\n' ' ')"
+    wait_for 120 retried || fail "after Retry, left behind: $(listing "$dir")"
     wait_for 1200 on_last_page 卸载 || fail "no finish page with Tavrino's picture after the uninstall"
     xdotool key Return # the last page's 完成 button
 else
@@ -292,7 +294,7 @@ start_tavrino
 quiet=$(value QuietUninstallString)
 status=$(run_cmd "$quiet" 2>/dev/null)
 [ "$status" = 3010 ] || fail "the quiet uninstall with Tavrino running exited with '$status', not 3010"
-left=$(ls -A "$dir" 2>/dev/null | tr '\n' ' ')
+left=$(listing "$dir")
 [ "$left" = "Tavrino.exe Uninstall.exe " ] || fail "the quiet uninstall with Tavrino running left '$left'"
 [ -e "$link" ] && fail "the Start-menu entry is still there"
 [ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
@@ -304,7 +306,7 @@ close_tavrino
 # Tavrino not running: everything is gone when it returns 0, and nothing waits for a restart.
 status=$(run_cmd "$quiet" 2>/dev/null)
 [ "$status" = 0 ] || fail "the quiet uninstall exited with '$status', not 0"
-[ -e "$dir" ] && fail "the quiet uninstall returned, leaving: $(ls -A "$dir" | tr '\n' ' ')"
+[ -e "$dir" ] && fail "the quiet uninstall returned, leaving: $(listing "$dir")"
 [ -e "$link" ] && fail "the Start-menu entry is still there"
 [ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
 pending | grep -qF 'Program Files\Tavrino' && fail "the quiet uninstall left something of Tavrino's to the restart"
@@ -313,7 +315,7 @@ echo "== the uninstaller without _?="
 # Uninstall.exe /S alone hands the work to a copy in the temp folder and returns at once.
 bounded "$installer" /S || fail "the last install exited with $?"
 bounded "$dir/Uninstall.exe" /S
-wait_for 1200 gone "$dir" || fail "left behind: $(ls "$dir" | tr '\n' ' ')"
+wait_for 1200 gone "$dir" || fail "left behind: $(listing "$dir")"
 [ -e "$link" ] && fail "the Start-menu entry is still there"
 [ -n "$(value DisplayName)" ] && fail "still in the list of installed apps"
 [ $failed -eq 0 ] && echo "PASS: the zip, the installer's languages, install, reinstall and uninstall, with and without Tavrino running"
