@@ -2,12 +2,16 @@
 #include "step_timer.h"
 
 #include "timer_resolution.h"
+#include "window_cues.h"
+
+#include <QWidget>
 
 namespace tavrino {
 
-StepTimer::StepTimer(Clock& clock, QObject* parent)
-    : QObject(parent)
+StepTimer::StepTimer(Clock& clock, QWidget* window)
+    : QObject(window)
     , clock_(clock)
+    , window_(window)
     , wake_(clock.makeWake([this] { tick(); }))
     , resolution_(makeSystemTimerResolution())
 {
@@ -46,21 +50,19 @@ void StepTimer::restart()
 
 void StepTimer::tick()
 {
-    // A tick held up past jitter starts the timeline again from when it came, so its step keeps its length.
-    const Clock::Time came = clock_.now();
-    const Clock::Time base = came - due_ > Tolerance ? came : due_;
     inTick_ = true;
     emit timeout();
     inTick_ = false;
+    if (window_)
+        showPendingPaints(*window_);
     resolution_->setFine(isRunning());
     if (!isRunning()) {
         wake_->cancel();
         return;
     }
-    const Clock::Time now = clock_.now();
-    due_ = base + std::chrono::milliseconds(interval_);
-    if (due_ <= now)
-        due_ = now + std::chrono::milliseconds(interval_);
+    // Pixels that left past jitter, whatever held them, start the timeline again from when they left.
+    const Clock::Time shown = clock_.now();
+    due_ = (shown - due_ > Tolerance ? shown : due_) + std::chrono::milliseconds(interval_);
     wake_->at(due_);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <memory>
 
 namespace tavrino {
@@ -12,19 +14,20 @@ namespace tavrino {
 class TimerResolution;
 
 // The periodic step timer. Ticks keep to a nominal timeline: each tick falls one interval after the
-// previous tick's due time, so handler time never adds up. A tick that something held the thread past its
-// due time by more than timer jitter moves the rest of the timeline late by the time lost, so the step it
-// begins still lasts a whole interval and none is skipped. A new interval applies from the next tick;
-// ticks that fall due while a handler runs come as one, and the timeline then starts again from it.
-// While it runs, the system's timer resolution is fine.
+// previous tick's due time, so handler time never adds up. A step is on screen once its tick has painted the
+// window and handed the pixels to the window system, which the timer does before it counts on: a step whose
+// pixels left later than timer jitter, held before its tick or between tick and paint, starts the timeline again
+// from then, so it still lasts a whole interval and none is skipped. A new interval applies from the next tick;
+// ticks that fall due while a handler runs come as one. While it runs, the system's timer resolution is fine.
 class StepTimer : public QObject {
     Q_OBJECT
 
 public:
-    // Lateness up to this is timer jitter and keeps the timeline.
-    static constexpr Clock::Time Tolerance = std::chrono::milliseconds(2);
+    // Lateness up to this is timer jitter and keeps the timeline; no step is shorter than its interval by more.
+    static constexpr Clock::Time Tolerance = std::chrono::milliseconds(1);
 
-    explicit StepTimer(Clock& clock, QObject* parent = nullptr);
+    // Each tick's changes go to the screen of `window` (also the parent) before the next step is timed.
+    explicit StepTimer(Clock& clock, QWidget* window = nullptr);
     ~StepTimer() override;
 
     void setInterval(int milliseconds);
@@ -41,6 +44,7 @@ private:
     void tick();
 
     Clock& clock_;
+    QWidget* const window_;
     const std::unique_ptr<Clock::Wake> wake_;
     const std::unique_ptr<TimerResolution> resolution_;
     int interval_ = 0;

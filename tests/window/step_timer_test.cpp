@@ -2,8 +2,10 @@
 #include "fakes.h"
 #include "step_timer.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 using namespace tavrino;
 using namespace std::chrono;
@@ -11,7 +13,7 @@ using test::ManualClock;
 
 namespace {
 
-enum class Hold { None, WithinTolerance, HalfStep, AlmostStep, MoreThanStep, SeveralSteps, SeveralInRow };
+enum class Hold { None, WithinTolerance, PastTolerance, HalfStep, AlmostStep, MoreThanStep, SeveralSteps, SeveralInRow };
 
 struct Span {
     double at;
@@ -24,6 +26,8 @@ std::vector<Span> holdsOf(Hold hold)
     case Hold::None:
         return {};
     case Hold::WithinTolerance:
+        return {{200, 1.8}};
+    case Hold::PastTolerance:
         return {{200, 2.5}};
     case Hold::HalfStep:
         return {{180, 50}};
@@ -66,6 +70,42 @@ std::vector<double> display(ManualClock& clock, StepTimer& timer, const std::vec
     return times;
 }
 
+// A window whose every paint takes the time the test gives it, as a paint held by a busy machine or a stopped
+// process would.
+class SlowPaintWindow final : public QWidget {
+public:
+    explicit SlowPaintWindow(ManualClock& clock) : clock_(clock)
+    {
+        resize(120, 40);
+        show();
+    }
+
+    // On screen, its first paint done.
+    bool ready()
+    {
+        const bool exposed = QTest::qWaitForWindowExposed(this);
+        QCoreApplication::sendPostedEvents();
+        paintedAt.clear();
+        return exposed;
+    }
+
+    std::vector<double> paintTakesMs;
+    std::vector<double> paintedAt;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double takes = paintTakesMs.empty() ? 0 : paintTakesMs.front();
+        if (!paintTakesMs.empty())
+            paintTakesMs.erase(paintTakesMs.begin());
+        clock_.block(nanoseconds(std::int64_t(takes * 1e6)));
+        paintedAt.push_back(ms(clock_.now()));
+    }
+
+private:
+    ManualClock& clock_;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Hold)
@@ -87,21 +127,27 @@ private slots:
     void firstTickAfterOneMsThenTheNewInterval()
     {
         ManualClock clock;
-        StepTimer timer(clock);
+        SlowPaintWindow window(clock);
+        QVERIFY(window.ready());
+        window.paintTakesMs.assign(60, 0.25);
+        StepTimer timer(clock, &window);
         timer.setEnabled(false);
         timer.setInterval(1);
         timer.setEnabled(true);
-        // Each tick sets the step length again, with handler time passing; none of it may add up.
+        // Each tick sets the step length again, with handler and paint time passing within jitter; none of it
+        // may add up.
         std::vector<double> times;
         connect(&timer, &StepTimer::timeout, [&] {
             times.push_back(duration<double, std::milli>(clock.now()).count());
             timer.setInterval(100);
+            window.update();
             clock.block(microseconds(700));
         });
         clock.advanceMs(1 + 50 * 100 + 0.5);
         QCOMPARE(times.size(), 51u);
         for (std::size_t k = 0; k < times.size(); ++k)
             QCOMPARE(times[k], 1.0 + 100.0 * double(k));
+        QCOMPARE(window.paintTakesMs.size(), 60u - 51u);
     }
 
     void stopsOnDisableOrZeroInterval_data()
@@ -165,7 +211,9 @@ private slots:
         QTest::addColumn<double>("shortestStep");
         using V = std::vector<double>;
         QTest::newRow("no hold") << Hold::None << V{1, 101, 201, 301, 401, 501, 601} << 100.0;
-        QTest::newRow("1.5 ms late: jitter") << Hold::WithinTolerance << V{1, 101, 202.5, 301, 401, 501, 601} << 98.5;
+        QTest::newRow("0.8 ms late: jitter") << Hold::WithinTolerance << V{1, 101, 201.8, 301, 401, 501, 601} << 99.2;
+        QTest::newRow("1.5 ms late: past jitter") << Hold::PastTolerance << V{1, 101, 202.5, 302.5, 402.5, 502.5, 602.5}
+                                                  << 100.0;
         QTest::newRow("half a step") << Hold::HalfStep << V{1, 101, 230, 330, 430, 530, 630} << 100.0;
         QTest::newRow("almost a step") << Hold::AlmostStep << V{1, 101, 299, 399, 499, 599, 699} << 100.0;
         QTest::newRow("141 ms cue at 150 ms") << Hold::MoreThanStep << V{1, 101, 291, 391, 491, 591, 691} << 100.0;
@@ -185,6 +233,42 @@ private slots:
         for (std::size_t k = 1; k < times.size(); ++k)
             shortest = std::min(shortest, times[k] - times[k - 1]);
         QCOMPARE(shortest, shortestStep);
+    }
+
+    // A step is on screen from its paint: a paint held past jitter, after a tick on time, moves the timeline.
+    void aHeldPaintStartsTheTimelineAgainFromIt_data()
+    {
+        QTest::addColumn<std::vector<double>>("paintTakesMs");
+        QTest::addColumn<std::vector<double>>("expected");
+        using V = std::vector<double>;
+        QTest::newRow("paints of 0.7 ms: jitter") << V(6, 0.7) << V{100, 200, 300, 400, 500, 600};
+        QTest::newRow("one paint of 0.9 ms: jitter") << V{0, 0.9} << V{100, 200, 300, 400, 500, 600};
+        QTest::newRow("one paint of 1.2 ms") << V{0, 1.2} << V{100, 200, 301.2, 401.2, 501.2, 601.2};
+        QTest::newRow("a paint held 50 ms") << V{0, 50} << V{100, 200, 350, 450, 550, 650};
+        QTest::newRow("a paint held across three due times") << V{0, 350} << V{100, 200, 650};
+    }
+    void aHeldPaintStartsTheTimelineAgainFromIt()
+    {
+        QFETCH(std::vector<double>, paintTakesMs);
+        QFETCH(std::vector<double>, expected);
+        ManualClock clock;
+        SlowPaintWindow window(clock);
+        QVERIFY(window.ready());
+        window.paintTakesMs = paintTakesMs;
+        StepTimer timer(clock, &window);
+        std::vector<double> ticks;
+        connect(&timer, &StepTimer::timeout, [&] {
+            ticks.push_back(ms(clock.now()));
+            window.update();
+        });
+        timer.setInterval(100);
+        clock.advanceMs(690);
+        QCOMPARE(ticks, expected);
+        // Each step lasts from its paint to the next one's, and no less than its interval less the jitter.
+        QCOMPARE(window.paintedAt.size(), ticks.size());
+        for (std::size_t k = 1; k < window.paintedAt.size(); ++k)
+            QVERIFY2(window.paintedAt[k] - window.paintedAt[k - 1] >= 100 - ms(StepTimer::Tolerance),
+                qPrintable(QStringLiteral("step %1").arg(k)));
     }
 
     // Each timer on a clock keeps its own wake: one that starts, stops or goes away takes no ticks from another.
@@ -245,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StepTimerTest)
+QTEST_MAIN(StepTimerTest)
 #include "step_timer_test.moc"
