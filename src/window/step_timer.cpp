@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tavrino {
 
 StepTimer::StepTimer(Clock& clock, QWidget* window)
@@ -50,6 +52,7 @@ void StepTimer::restart()
 
 void StepTimer::tick()
 {
+    const Clock::Time came = clock_.now();
     inTick_ = true;
     emit timeout();
     inTick_ = false;
@@ -60,9 +63,12 @@ void StepTimer::tick()
         wake_->cancel();
         return;
     }
-    // Pixels that left past jitter, whatever held them, start the timeline again from when they left.
+    // Pixels that left later than the way to the screen explains, whatever held them, start the timeline again
+    // from when they would have left on time; the next step's pixels then come a whole interval after these.
     const Clock::Time shown = clock_.now();
-    due_ = (shown - due_ > Tolerance ? shown : due_) + std::chrono::milliseconds(interval_);
+    fastestToScreen_ = std::min(fastestToScreen_, shown - came);
+    const Clock::Time onTime = shown - fastestToScreen_;
+    due_ = (onTime - due_ > Tolerance ? onTime : due_) + std::chrono::milliseconds(interval_);
     wake_->at(due_);
 }
 

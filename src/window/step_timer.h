@@ -15,10 +15,11 @@ class TimerResolution;
 
 // The periodic step timer. Ticks keep to a nominal timeline: each tick falls one interval after the
 // previous tick's due time, so handler time never adds up. A step is on screen once its tick has painted the
-// window and handed the pixels to the window system, which the timer does before it counts on: a step whose
-// pixels left later than timer jitter, held before its tick or between tick and paint, starts the timeline again
-// from then, so it still lasts a whole interval and none is skipped. A new interval applies from the next tick;
-// ticks that fall due while a handler runs come as one. While it runs, the system's timer resolution is fine.
+// window and handed the pixels to the window system, which the timer does before it counts on. A step whose
+// pixels left later than its due time plus the fastest way to the screen a tick has had, by more than timer
+// jitter, was held before its tick or between tick and paint: the timeline starts again from that paint, so the
+// step still lasts a whole interval and none is skipped. A new interval applies from the next tick; ticks that
+// fall due while a handler runs come as one. While it runs, the system's timer resolution is fine.
 class StepTimer : public QObject {
     Q_OBJECT
 
@@ -51,6 +52,8 @@ private:
     bool enabled_ = true;
     bool inTick_ = false;
     Clock::Time due_{};
+    // The shortest time from a tick to its pixels leaving: what every step takes, and no lateness.
+    Clock::Time fastestToScreen_ = Clock::Time::max();
 };
 
 } // namespace tavrino

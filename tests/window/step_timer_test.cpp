@@ -235,13 +235,17 @@ private slots:
         QCOMPARE(shortest, shortestStep);
     }
 
-    // A step is on screen from its paint: a paint held past jitter, after a tick on time, moves the timeline.
+    // A step is on screen from its paint: a paint held past jitter, after a tick on time, moves the timeline;
+    // the time every paint takes does not.
     void aHeldPaintStartsTheTimelineAgainFromIt_data()
     {
         QTest::addColumn<std::vector<double>>("paintTakesMs");
         QTest::addColumn<std::vector<double>>("expected");
         using V = std::vector<double>;
         QTest::newRow("paints of 0.7 ms: jitter") << V(6, 0.7) << V{100, 200, 300, 400, 500, 600};
+        QTest::newRow("paints of 1.5 ms: the way to the screen") << V(6, 1.5) << V{100, 200, 300, 400, 500, 600};
+        QTest::newRow("one paint of 3 ms among 0.5 ms ones") << V{0.5, 0.5, 3, 0.5, 0.5, 0.5}
+                                                             << V{100, 200, 300, 402.5, 502.5, 602.5};
         QTest::newRow("one paint of 0.9 ms: jitter") << V{0, 0.9} << V{100, 200, 300, 400, 500, 600};
         QTest::newRow("one paint of 1.2 ms") << V{0, 1.2} << V{100, 200, 301.2, 401.2, 501.2, 601.2};
         QTest::newRow("a paint held 50 ms") << V{0, 50} << V{100, 200, 350, 450, 550, 650};
