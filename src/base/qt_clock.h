@@ -13,6 +13,7 @@ public:
     QtClock();
 
     Time now() const override;
+    void sleepUntil(Time deadline) override;
     std::unique_ptr<Wake> makeWake(std::function<void()> callback) override;
 
 private:

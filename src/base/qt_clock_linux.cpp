@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <thread>
 
 namespace tavrino {
 
@@ -68,6 +69,14 @@ private:
 };
 
 } // namespace
+
+void QtClock::sleepUntil(Time deadline)
+{
+    // The kernel's sleeps end within tens of microseconds.
+    const Time left = deadline - now();
+    if (left > Time(0))
+        std::this_thread::sleep_for(left);
+}
 
 std::unique_ptr<Clock::Wake> makeSystemWake(const QtClock& clock, std::function<void()> callback)
 {

@@ -60,6 +60,13 @@ private:
 
 } // namespace
 
+void QtClock::sleepUntil(Time deadline)
+{
+    // Windows sleeps in whole periods of its timer, a millisecond at best: a wait this short is spun.
+    while (now() < deadline) {
+    }
+}
+
 std::unique_ptr<Clock::Wake> makeSystemWake(const QtClock& clock, std::function<void()> callback)
 {
     return std::make_unique<QtWake>(clock, std::move(callback));

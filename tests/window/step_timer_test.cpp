@@ -13,7 +13,17 @@ using test::ManualClock;
 
 namespace {
 
-enum class Hold { None, WithinTolerance, PastTolerance, HalfStep, AlmostStep, MoreThanStep, SeveralSteps, SeveralInRow };
+enum class Hold {
+    None,
+    Jitter,
+    WithinTolerance,
+    PastTolerance,
+    HalfStep,
+    AlmostStep,
+    MoreThanStep,
+    SeveralSteps,
+    SeveralInRow
+};
 
 struct Span {
     double at;
@@ -25,10 +35,12 @@ std::vector<Span> holdsOf(Hold hold)
     switch (hold) {
     case Hold::None:
         return {};
+    case Hold::Jitter:
+        return {{200, 1.3}};
     case Hold::WithinTolerance:
-        return {{200, 1.8}};
-    case Hold::PastTolerance:
         return {{200, 2.5}};
+    case Hold::PastTolerance:
+        return {{200, 3.5}};
     case Hold::HalfStep:
         return {{180, 50}};
     case Hold::AlmostStep:
@@ -46,28 +58,6 @@ std::vector<Span> holdsOf(Hold hold)
 double ms(Clock::Time t)
 {
     return duration<double, std::milli>(t).count();
-}
-
-// A display as the exercise runs it: first tick after 1 ms, then one every `step` ms, the thread held as
-// `holds` say; the tick times up to `until`.
-std::vector<double> display(ManualClock& clock, StepTimer& timer, const std::vector<Span>& holds, double until, int step = 100)
-{
-    std::vector<double> times;
-    QObject::connect(&timer, &StepTimer::timeout, [&] {
-        times.push_back(ms(clock.now()));
-        timer.setInterval(step);
-    });
-    timer.setEnabled(false);
-    timer.setInterval(1);
-    timer.setEnabled(true);
-    for (const Span& hold : holds) {
-        clock.advanceMs(hold.at - ms(clock.now()));
-        clock.block(nanoseconds(std::int64_t(hold.length * 1e6)));
-        clock.fireIfDue();
-    }
-    clock.advanceMs(until - ms(clock.now()));
-    QObject::disconnect(&timer, &StepTimer::timeout, nullptr, nullptr);
-    return times;
 }
 
 // A window whose every paint takes the time the test gives it, as a paint held by a busy machine or a stopped
@@ -105,6 +95,28 @@ protected:
 private:
     ManualClock& clock_;
 };
+
+// A display as the exercise runs it: first tick after 1 ms, then one every `step` ms, each changing `window`,
+// the thread held as `holds` say; when each step's pixels left, up to `until`.
+std::vector<double> display(ManualClock& clock, StepTimer& timer, SlowPaintWindow& window,
+    const std::vector<Span>& holds, double until, int step = 100)
+{
+    QObject::connect(&timer, &StepTimer::timeout, [&] {
+        window.update();
+        timer.setInterval(step);
+    });
+    timer.setEnabled(false);
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    for (const Span& hold : holds) {
+        clock.advanceMs(hold.at - ms(clock.now()));
+        clock.block(nanoseconds(std::int64_t(hold.length * 1e6)));
+        clock.fireIfDue();
+    }
+    clock.advanceMs(until - ms(clock.now()));
+    QObject::disconnect(&timer, &StepTimer::timeout, nullptr, nullptr);
+    return window.paintedAt;
+}
 
 } // namespace
 
@@ -203,7 +215,8 @@ private slots:
         QCOMPARE(clock.deadline(), milliseconds(480));
     }
 
-    // Every number stays up its whole interval whatever holds the thread; jitter keeps the timeline.
+    // Every number stays up its interval whatever holds the thread: a hold within the tolerance is made up by the
+    // next steps, each shortened by no more than a fraction of a millisecond; a longer one moves the timeline.
     void aHeldTickMovesTheRestOfTheTimelineLate_data()
     {
         QTest::addColumn<Hold>("hold");
@@ -211,9 +224,11 @@ private slots:
         QTest::addColumn<double>("shortestStep");
         using V = std::vector<double>;
         QTest::newRow("no hold") << Hold::None << V{1, 101, 201, 301, 401, 501, 601} << 100.0;
-        QTest::newRow("0.8 ms late: jitter") << Hold::WithinTolerance << V{1, 101, 201.8, 301, 401, 501, 601} << 99.2;
-        QTest::newRow("1.5 ms late: past jitter") << Hold::PastTolerance << V{1, 101, 202.5, 302.5, 402.5, 502.5, 602.5}
-                                                  << 100.0;
+        QTest::newRow("0.3 ms late: jitter") << Hold::Jitter << V{1, 101, 201.3, 301, 401, 501, 601} << 99.7;
+        QTest::newRow("1.5 ms late: the next steps catch up") << Hold::WithinTolerance
+                                                              << V{1, 101, 202.5, 302, 401.5, 501, 601} << 99.5;
+        QTest::newRow("2.5 ms late: past the tolerance") << Hold::PastTolerance
+                                                         << V{1, 101, 203.5, 303.5, 403.5, 503.5, 603.5} << 100.0;
         QTest::newRow("half a step") << Hold::HalfStep << V{1, 101, 230, 330, 430, 530, 630} << 100.0;
         QTest::newRow("almost a step") << Hold::AlmostStep << V{1, 101, 299, 399, 499, 599, 699} << 100.0;
         QTest::newRow("141 ms cue at 150 ms") << Hold::MoreThanStep << V{1, 101, 291, 391, 491, 591, 691} << 100.0;
@@ -226,8 +241,10 @@ private slots:
         QFETCH(std::vector<double>, expected);
         QFETCH(double, shortestStep);
         ManualClock clock;
-        StepTimer timer(clock);
-        const auto times = display(clock, timer, holdsOf(hold), 700);
+        SlowPaintWindow window(clock);
+        QVERIFY(window.ready());
+        StepTimer timer(clock, &window);
+        const auto times = display(clock, timer, window, holdsOf(hold), 700);
         QCOMPARE(times, expected);
         double shortest = 1e9;
         for (std::size_t k = 1; k < times.size(); ++k)
@@ -235,21 +252,23 @@ private slots:
         QCOMPARE(shortest, shortestStep);
     }
 
-    // A step is on screen from its paint: a paint held past jitter, after a tick on time, moves the timeline;
-    // the time every paint takes does not.
+    // A step is on screen from its paint: a paint held past the tolerance, after a tick on time, moves the
+    // timeline, a shorter one is made up by the next steps, and the time every paint takes is no lateness.
     void aHeldPaintStartsTheTimelineAgainFromIt_data()
     {
         QTest::addColumn<std::vector<double>>("paintTakesMs");
         QTest::addColumn<std::vector<double>>("expected");
         using V = std::vector<double>;
-        QTest::newRow("paints of 0.7 ms: jitter") << V(6, 0.7) << V{100, 200, 300, 400, 500, 600};
-        QTest::newRow("paints of 1.5 ms: the way to the screen") << V(6, 1.5) << V{100, 200, 300, 400, 500, 600};
+        QTest::newRow("paints of 0.7 ms: jitter") << V(6, 0.7) << V{100.7, 200.7, 300.7, 400.7, 500.7, 600.7};
+        QTest::newRow("paints of 1.5 ms: the way to the screen") << V(6, 1.5)
+                                                                 << V{101.5, 201.5, 301.5, 401.5, 501.5, 601.5};
+        QTest::newRow("one paint of 0.4 ms: jitter") << V{0, 0.4} << V{100, 200.4, 300, 400, 500, 600};
+        QTest::newRow("one paint of 1.2 ms: the next steps catch up") << V{0, 1.2}
+                                                                      << V{100, 201.2, 300.7, 400.2, 500, 600};
         QTest::newRow("one paint of 3 ms among 0.5 ms ones") << V{0.5, 0.5, 3, 0.5, 0.5, 0.5}
-                                                             << V{100, 200, 300, 402.5, 502.5, 602.5};
-        QTest::newRow("one paint of 0.9 ms: jitter") << V{0, 0.9} << V{100, 200, 300, 400, 500, 600};
-        QTest::newRow("one paint of 1.2 ms") << V{0, 1.2} << V{100, 200, 301.2, 401.2, 501.2, 601.2};
-        QTest::newRow("a paint held 50 ms") << V{0, 50} << V{100, 200, 350, 450, 550, 650};
-        QTest::newRow("a paint held across three due times") << V{0, 350} << V{100, 200, 650};
+                                                             << V{100.5, 200.5, 303, 403, 503, 603};
+        QTest::newRow("a paint held 50 ms") << V{0, 50} << V{100, 250, 350, 450, 550, 650};
+        QTest::newRow("a paint held across three due times") << V{0, 350} << V{100, 550, 650};
     }
     void aHeldPaintStartsTheTimelineAgainFromIt()
     {
@@ -260,18 +279,13 @@ private slots:
         QVERIFY(window.ready());
         window.paintTakesMs = paintTakesMs;
         StepTimer timer(clock, &window);
-        std::vector<double> ticks;
-        connect(&timer, &StepTimer::timeout, [&] {
-            ticks.push_back(ms(clock.now()));
-            window.update();
-        });
+        connect(&timer, &StepTimer::timeout, &window, qOverload<>(&QWidget::update));
         timer.setInterval(100);
         clock.advanceMs(690);
-        QCOMPARE(ticks, expected);
-        // Each step lasts from its paint to the next one's, and no less than its interval less the jitter.
-        QCOMPARE(window.paintedAt.size(), ticks.size());
+        // When each step's pixels left; each stays until the next one's, never much less than its interval.
+        QCOMPARE(window.paintedAt, expected);
         for (std::size_t k = 1; k < window.paintedAt.size(); ++k)
-            QVERIFY2(window.paintedAt[k] - window.paintedAt[k - 1] >= 100 - ms(StepTimer::Tolerance),
+            QVERIFY2(window.paintedAt[k] - window.paintedAt[k - 1] >= 100 - ms(StepTimer::MostShortened),
                 qPrintable(QStringLiteral("step %1").arg(k)));
     }
 
