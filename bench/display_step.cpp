@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A display step's first pixels on screen, seen from another X client through X DAMAGE: the real trainer showing
-// 50 numbers at 0.1 s, beside a window of plain line edits on a QTimer making the same changes at the same times.
-// The two take turns, round by round, the one in its round raised on top, each round with 2-digit and with
-// 4-digit numbers. Three stages: an idle machine; the window stopped (SIGSTOP) for 350 ms, then for 50 ms a
-// second after; and stress-ng keeping every processor busy. Idle, each step's first pixels are held against its due
-// time, and the last single number's against the first's; under load and stopped, against the time each number
-// stays on screen, and under load how often a step's pixels came more than 3 ms after its due time.
+// A display step's first pixels on screen, seen from another X client through X DAMAGE: the real trainer showing 50
+// numbers at 0.1 s, beside a window of plain line edits on a QTimer making the same changes at the same times. The two
+// take turns, round by round, the one in its round raised on top, each round with 2-digit and with 4-digit numbers.
+// Three stages: an idle machine; the window stopped (SIGSTOP) for 350 ms, then for 50 ms a second after; and stress-ng
+// keeping every processor busy, where the line edits' timer is plain Qt's. Idle, each step's first pixels are held
+// against its due time, and the last single number's against the first's; under load and stopped, against the time each
+// number stays on screen, and under load how often a step's pixels came more than 3 ms after its due time.
 // Run it on an X server: tests/support/with_xvfb.sh env QT_QPA_PLATFORM=xcb <this> [--short] [--runs N]
 #include "clicks.h"
 #include "report.h"
@@ -57,12 +57,12 @@ double nowMs()
 
 // ---- The two windows, each a child process of the watcher ----
 
-// The window side of a round: "go D" on standard input starts one with D-digit numbers; it prints "start=NS" as
-// the round starts, then once it is over "tick=NS due=NS" for each step as its change began and the time it was
-// due, and "end". Times are CLOCK_MONOTONIC ns.
+// The window side of a round: "go D E" on standard input starts one with D-digit numbers, E 1 for a reference that
+// keeps its due times exactly; it prints "start=NS" as the round starts, then once it is over "tick=NS due=NS" for each
+// step as its change began and the time it was due, and "end". Times are CLOCK_MONOTONIC ns.
 class Rounds {
 public:
-    explicit Rounds(std::function<void(int digits)> startRound) : startRound_(std::move(startRound))
+    explicit Rounds(std::function<void(int digits, bool exact)> startRound) : startRound_(std::move(startRound))
     {
         auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, notifier] {
@@ -77,13 +77,13 @@ public:
             for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
                 const std::string line = buffer_.substr(0, end);
                 buffer_.erase(0, end + 1);
-                int digits = 0;
-                if (std::sscanf(line.c_str(), "go %d", &digits) != 1) {
+                int digits = 0, exact = 0;
+                if (std::sscanf(line.c_str(), "go %d %d", &digits, &exact) != 2) {
                     QCoreApplication::quit();
                     return;
                 }
                 steps_.clear();
-                startRound_(digits);
+                startRound_(digits, exact != 0);
                 std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
                 std::fflush(stdout);
             }
@@ -111,7 +111,7 @@ public:
     }
 
 private:
-    std::function<void(int)> startRound_;
+    std::function<void(int, bool)> startRound_;
     std::string buffer_;
     std::vector<std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds>> steps_;
 };
@@ -168,7 +168,7 @@ int trainerWindow(QApplication& app)
     SilentOutput output;
     WiredTrainer wired(output, clock);
     Form1& form = wired.form;
-    rounds = std::make_unique<Rounds>([&](int digits) {
+    rounds = std::make_unique<Rounds>([&](int digits, bool) {
         form.Combo3->setCurrentIndex(digits - 1);
         clickOn(form.Command1);
     });
@@ -196,8 +196,9 @@ int trainerWindow(QApplication& app)
 }
 
 // The reference: 50 plain read-only line edits where the trainer's display boxes are, in the same font, changed
-// as the display steps change them. A precise single shot wakes it shortly before each due time and it waits out
-// the rest, so that its figure is the line edits' own way to the screen.
+// as the display steps change them on a precise QTimer. Where the figure is the line edits' own way to the screen
+// (idle, stopped), the timer wakes it shortly before each due time and it waits out the rest; under load it is
+// plain Qt's way: the timer alone, to the next whole millisecond.
 int plainWindow(QApplication& app)
 {
     QWidget window;
@@ -223,11 +224,12 @@ int plainWindow(QApplication& app)
 
     double start = 0;
     int digits = 2;
+    bool exact = true;
     std::function<void(int)> step;
     std::unique_ptr<Rounds> rounds;
-    // Qt's timers count whole milliseconds; the last two go by in a wait on the clock.
+    // Qt's timers count whole milliseconds; when exact, the last two go by in a wait on the clock.
     const auto stepAt = [&](double due, int k) {
-        const int sleep = std::max(0, int(std::floor(due - nowMs())) - 2);
+        const int sleep = std::max(0, exact ? int(std::floor(due - nowMs())) - 2 : int(std::ceil(due - nowMs())));
         QTimer::singleShot(sleep, Qt::PreciseTimer, &app, [&, due, k] {
             while (nowMs() < due) {
             }
@@ -252,8 +254,9 @@ int plainWindow(QApplication& app)
         }
         stepAt(start + 1 + (k + 1) * StepMs, k + 1);
     };
-    rounds = std::make_unique<Rounds>([&](int roundDigits) {
+    rounds = std::make_unique<Rounds>([&](int roundDigits, bool roundExact) {
         digits = roundDigits;
+        exact = roundExact;
         start = nowMs();
         stepAt(start + 1, 0);
     });
@@ -335,12 +338,12 @@ public:
 
     // One round of one window: raised over the other, left to repaint, then asked to run its round to the end,
     // its process stopped meanwhile as `stops` say.
-    bool round(Watched& w, std::size_t set, int digits, const std::vector<Stop>& stops)
+    bool round(Watched& w, std::size_t set, int digits, bool exactReference, const std::vector<Stop>& stops)
     {
         XRaiseWindow(display_, w.window);
         XSync(display_, False);
         pump(nullptr, 300);
-        if (!w.child.send("go " + std::to_string(digits)))
+        if (!w.child.send("go " + std::to_string(digits) + (exactReference ? " 1" : " 0")))
             return false;
         Round round;
         const std::optional<std::string> started = pump(&w, 5000);
@@ -605,8 +608,9 @@ bool runStage(Watcher& watcher, Watched& trainer, Watched& plain, int rounds, St
             }
             Watched& first = r % 2 == 0 ? trainer : plain;
             Watched& second = r % 2 == 0 ? plain : trainer;
-            if (!watcher.round(first, setOf(stage, digits), digits, stops)
-                || !watcher.round(second, setOf(stage, digits), digits, stops))
+            const bool exact = stage != Stage::Loaded;
+            if (!watcher.round(first, setOf(stage, digits), digits, exact, stops)
+                || !watcher.round(second, setOf(stage, digits), digits, exact, stops))
                 return false;
         }
     }
