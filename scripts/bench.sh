@@ -79,12 +79,23 @@ run_on_rigs() {
     tag=
 }
 
-# 1. A display step's first pixels on screen, idle and under load, beside plain line edits.
+# 1. A display step's first pixels on screen, idle, stopped and under load, with 2- and 4-digit numbers, beside
+# plain line edits; on two processors where the machine has them, which the load then shares with the windows.
 if [ ! -x "$bench/bench_display_step" ]; then
     skip "display step" "first pixels of each kind of step" "not built: needs libx11-dev and libxdamage-dev"
 else
     command -v stress-ng >/dev/null || echo "bench: stress-ng is missing (apt install stress-ng): no figures under load" >&2
-    run display_step "${on_x[@]}" "$bench/bench_display_step" "${flag[@]}"
+    two_cpus=$(awk '/^Cpus_allowed_list/ {
+        n = split($2, parts, ","); c = 0
+        for (i = 1; i <= n && c < 2; ++i) {
+            split(parts[i], r, "-"); hi = r[2] == "" ? r[1] : r[2]
+            for (x = r[1] + 0; x <= hi + 0 && c < 2; ++x) { out = out (c ? "," : "") x; ++c }
+        }
+        if (c == 2) print out
+    }' /proc/self/status)
+    pin=()
+    [ -n "$two_cpus" ] && command -v taskset >/dev/null && pin=(taskset -c "$two_cpus")
+    run display_step "${pin[@]}" "${on_x[@]}" "$bench/bench_display_step" "${flag[@]}"
     [ $? -eq 77 ] && skip "display step" "first pixels of each kind of step" "no Xvfb to draw on (install xvfb)"
 fi
 

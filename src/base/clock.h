@@ -23,6 +23,8 @@ public:
 
     virtual ~Clock() = default;
     virtual Time now() const = 0;
+    // Holds the thread until `deadline`: for a wait too short to hand back to the event loop.
+    virtual void sleepUntil(Time deadline) = 0;
     // A wake that calls `callback` at each deadline it is given; it must not outlive the clock.
     virtual std::unique_ptr<Wake> makeWake(std::function<void()> callback) = 0;
 };

@@ -37,6 +37,31 @@ double nowMs(const FormFixture& f)
     return duration<double, std::milli>(f.clock.now()).count();
 }
 
+// Holds the thread in the next paint of one widget, as a stopped process or a busy machine would.
+class HeldPaint final : public QObject {
+public:
+    HeldPaint(QWidget& widget, FormFixture& f, milliseconds held) : f_(f), held_(held)
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && armed_) {
+            armed_ = false;
+            f_.clock.block(held_);
+        }
+        return false;
+    }
+
+    void arm() { armed_ = true; }
+
+private:
+    FormFixture& f_;
+    const milliseconds held_;
+    bool armed_ = false;
+};
+
 } // namespace
 
 class DisplayTest : public QObject {
@@ -125,6 +150,26 @@ private slots:
             QCOMPARE(answer->foreColor(), WindowTextColor);
             QVERIFY(answer->text().isEmpty());
         }
+    }
+
+    // A number's time on screen counts from its pixels: a paint held after a tick on time moves the rest late.
+    void aHeldPaintLeavesItsNumberAWholeStep()
+    {
+        FormFixture f;
+        f.setSound(false);
+        f.settings(3, 2, QStringLiteral("0.1"));
+        HeldPaint held(*f.form->Text1[1], f, milliseconds(50));
+        f.clickShow();
+        const double start = nowMs(f);
+        std::vector<double> ticks;
+        connect(f.form->Timer1, &StepTimer::timeout, [&] { ticks.push_back(nowMs(f) - start); });
+        for (int tick = 1; tick <= 5; ++tick) {
+            if (tick == 2)
+                held.arm();
+            f.tick();
+        }
+        QCOMPARE(ticks, (std::vector<double>{1, 101, 251, 351, 451}));
+        QVERIFY(!f.form->Timer1->isRunning());
     }
 
     void cancelAtEveryStep_data()

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +23,8 @@ namespace tavrino::test {
 class ManualClock final : public Clock {
 public:
     Time now() const override { return now_; }
+    // Like block(): no wake fires meanwhile.
+    void sleepUntil(Time deadline) override { now_ = std::max(now_, deadline); }
     std::unique_ptr<Wake> makeWake(std::function<void()> callback) override;
 
     bool wakePending() const { return nextDue(Time::max()) != nullptr; }
