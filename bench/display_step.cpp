@@ -95,8 +95,8 @@ public:
     void roundEnded()
     {
         for (const auto& [tick, due] : steps_)
-            std::printf("tick=%lld due=%lld\n", static_cast<long long>(tick.count()),
-                static_cast<long long>(due.count()));
+            std::printf(
+                "tick=%lld due=%lld\n", static_cast<long long>(tick.count()), static_cast<long long>(due.count()));
         std::printf("end\n");
         std::fflush(stdout);
     }
@@ -104,9 +104,8 @@ public:
     // "window=W size=WxH grid=X,Y,WxH pid=P": the window, the rectangle its display grid covers in it, the process.
     static void announce(QWidget& window, QRect grid)
     {
-        std::printf("window=%llu size=%dx%d grid=%d,%d,%dx%d pid=%d\n",
-            static_cast<unsigned long long>(window.winId()), window.width(), window.height(), grid.x(), grid.y(),
-            grid.width(), grid.height(), int(getpid()));
+        std::printf("window=%llu size=%dx%d grid=%d,%d,%dx%d pid=%d\n", static_cast<unsigned long long>(window.winId()),
+            window.width(), window.height(), grid.x(), grid.y(), grid.width(), grid.height(), int(getpid()));
         std::fflush(stdout);
     }
 
@@ -121,8 +120,7 @@ private:
 class NotingClock final : public Clock {
 public:
     explicit NotingClock(std::function<void(std::chrono::nanoseconds due)> noteWake)
-        : noteWake_(std::move(noteWake))
-        , toMonotonic_(monotonicNow() - real_.now())
+        : noteWake_(std::move(noteWake)), toMonotonic_(monotonicNow() - real_.now())
     {
     }
     Time now() const override { return real_.now(); }
@@ -137,9 +135,9 @@ private:
     public:
         NotingWake(NotingClock& clock, std::function<void()> callback)
             : inner_(clock.real_.makeWake([this, &clock, callback = std::move(callback)] {
-                clock.noteWake_(due_ + clock.toMonotonic_);
-                callback();
-            }))
+                  clock.noteWake_(due_ + clock.toMonotonic_);
+                  callback();
+              }))
         {
         }
         void at(Time deadline) override
@@ -189,7 +187,8 @@ int trainerWindow(QApplication& app)
     });
     const TextBox* first = form.Text1.front();
     const TextBox* last = form.Text1.back();
-    const QRect grid(first->mapTo(&form, QPoint(0, 0)), last->mapTo(&form, QPoint(last->width() - 1, last->height() - 1)));
+    const QRect grid(
+        first->mapTo(&form, QPoint(0, 0)), last->mapTo(&form, QPoint(last->width() - 1, last->height() - 1)));
     // Let the window settle before the watcher sees it.
     QTimer::singleShot(500, &app, [&] { Rounds::announce(form, grid); });
     return app.exec();
@@ -204,7 +203,8 @@ int plainWindow(QApplication& app)
     QWidget window;
     window.setFixedSize(658, 512);
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(
+        {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSizeF(10.5);
     font.setBold(true);
     constexpr std::array<int, 10> columns{16, 65, 114, 163, 211, 260, 309, 358, 407, 456};
@@ -231,8 +231,7 @@ int plainWindow(QApplication& app)
     const auto stepAt = [&](double due, int k) {
         const int sleep = std::max(0, exact ? int(std::floor(due - nowMs())) - 2 : int(std::ceil(due - nowMs())));
         QTimer::singleShot(sleep, Qt::PreciseTimer, &app, [&, due, k] {
-            while (nowMs() < due) {
-            }
+            while (nowMs() < due) {}
             step(k);
         });
     };
@@ -514,9 +513,10 @@ void idleRows(const Figures& mine, const Figures& plain, int digits, int rounds,
         const std::vector<double>& b = plain.late[kind];
         const double medianGap = summarize(a).median - summarize(b).median;
         const bool met = mine.withoutPixels == 0 && !a.empty() && medianGap <= 1 && worst(a) <= 16.7;
-        printRow({"display step, idle", std::string("first pixels - due: ") + names[kind] + " (" + digitsTag(digits)
-                + "; " + plural(a.size(), "step") + " in " + plural(std::size_t(rounds), "run") + ", " + load
-                + without(mine) + ")",
+        printRow({"display step, idle",
+            std::string("first pixels - due: ") + names[kind] + " (" + digitsTag(digits) + "; "
+                + plural(a.size(), "step") + " in " + plural(std::size_t(rounds), "run") + ", " + load + without(mine)
+                + ")",
             medianAndWorst(a), "plain line edits: " + medianAndWorst(b) + without(plain),
             difference(summarize(a).median, summarize(b).median, "ms") + " median",
             "median <= plain + 1 ms, worst <= 16.7 ms", holds(met)});

@@ -20,10 +20,8 @@ namespace {
 class TimerFdWake final : public Clock::Wake {
 public:
     TimerFdWake(const QtClock& clock, std::function<void()> callback)
-        : clock_(clock)
-        , callback_(std::move(callback))
-        , fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-        , notifier_(fd_, QSocketNotifier::Read)
+        : clock_(clock), callback_(std::move(callback)),
+          fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), notifier_(fd_, QSocketNotifier::Read)
     {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { fire(); });
     }

@@ -63,8 +63,7 @@ private:
 void QtClock::sleepUntil(Time deadline)
 {
     // Windows sleeps in whole periods of its timer, a millisecond at best: a wait this short is spun.
-    while (now() < deadline) {
-    }
+    while (now() < deadline) {}
 }
 
 std::unique_ptr<Clock::Wake> makeSystemWake(const QtClock& clock, std::function<void()> callback)

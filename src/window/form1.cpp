@@ -25,10 +25,9 @@ constexpr std::array<int, GridRows> AnswerRowTop{24, 55, 87, 119, 151};
 constexpr QSize BoxSize(41, 27);
 
 const QStringList IntervalItems{QStringLiteral("0.2"), QStringLiteral("0.3"), QStringLiteral("0.4"),
-    QStringLiteral("0.5"), QStringLiteral("0.6"), QStringLiteral("0.7"), QStringLiteral("0.8"),
-    QStringLiteral("0.9"), QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2"),
-    QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("3.5"), QStringLiteral("4"),
-    QStringLiteral("4.5"), QStringLiteral("5")};
+    QStringLiteral("0.5"), QStringLiteral("0.6"), QStringLiteral("0.7"), QStringLiteral("0.8"), QStringLiteral("0.9"),
+    QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("2.5"), QStringLiteral("3"),
+    QStringLiteral("3.5"), QStringLiteral("4"), QStringLiteral("4.5"), QStringLiteral("5")};
 
 QStringList numerals(int last)
 {
@@ -59,9 +58,10 @@ void placeCombo(ComboBox* combo, int width)
 } // namespace
 
 Form1::Form1(const CuePlayer& cues, Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , cues_(cues, *this)
+    : QWidget(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      cues_(cues, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());

@@ -59,7 +59,8 @@ void MessageBox::show(QWidget* parent, const QString& text)
 
 std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const QString& text)
 {
-    auto box = std::make_unique<CentredMessageBox>(QMessageBox::NoIcon, QStringLiteral("Tavrino"), text, QMessageBox::Ok, parent);
+    auto box = std::make_unique<CentredMessageBox>(
+        QMessageBox::NoIcon, QStringLiteral("Tavrino"), text, QMessageBox::Ok, parent);
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     ok->setText(QStringLiteral("确定"));
     ok->setIcon(QIcon());

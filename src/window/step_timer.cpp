@@ -11,11 +11,8 @@
 namespace tavrino {
 
 StepTimer::StepTimer(Clock& clock, QWidget* window)
-    : QObject(window)
-    , clock_(clock)
-    , window_(window)
-    , wake_(clock.makeWake([this] { tick(); }))
-    , resolution_(makeSystemTimerResolution())
+    : QObject(window), clock_(clock), window_(window), wake_(clock.makeWake([this] { tick(); })),
+      resolution_(makeSystemTimerResolution())
 {
 }
 

@@ -100,8 +100,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     const int side = std::max(textLeft, width() - textRight);
     const QRect textRect(side, 0, width() - 2 * side, Height);
     painter.setPen(palette().color(group, QPalette::WindowText));
-    painter.drawText(textRect, Qt::AlignCenter,
-        fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, textRect.width()));
+    painter.drawText(
+        textRect, Qt::AlignCenter, fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, textRect.width()));
 
     for (const Button button : {Button::Minimise, Button::Close}) {
         const QRect box = buttonRect(button);

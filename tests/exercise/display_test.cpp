@@ -328,8 +328,9 @@ private slots:
         f.tick();
         QTest::mouseClick(f.form->Command2, Qt::LeftButton);
         // The cancel stops the timer first, then plays, then resets the buttons.
-        QCOMPARE(seen, (QStringList{QStringLiteral("101 command1=1 command2=0 timer=0 step=0"),
-                           QStringLiteral("105 command1=0 command2=1 timer=0 step=0")}));
+        QCOMPARE(seen,
+            (QStringList{QStringLiteral("101 command1=1 command2=0 timer=0 step=0"),
+                QStringLiteral("105 command1=0 command2=1 timer=0 step=0")}));
         QVERIFY(!f.clock.wakePending());
 
         f.setSound(false);

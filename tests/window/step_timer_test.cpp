@@ -129,7 +129,8 @@ class StepTimerTest : public QObject {
     static std::vector<double> ticks(ManualClock& clock, StepTimer& timer, double span)
     {
         std::vector<double> times;
-        QObject::connect(&timer, &StepTimer::timeout, [&] { times.push_back(duration<double, std::milli>(clock.now()).count()); });
+        QObject::connect(
+            &timer, &StepTimer::timeout, [&] { times.push_back(duration<double, std::milli>(clock.now()).count()); });
         clock.advanceMs(span);
         QObject::disconnect(&timer, &StepTimer::timeout, nullptr, nullptr);
         return times;
@@ -225,10 +226,10 @@ private slots:
         using V = std::vector<double>;
         QTest::newRow("no hold") << Hold::None << V{1, 101, 201, 301, 401, 501, 601} << 100.0;
         QTest::newRow("0.3 ms late: jitter") << Hold::Jitter << V{1, 101, 201.3, 301, 401, 501, 601} << 99.7;
-        QTest::newRow("1.5 ms late: the next steps catch up") << Hold::WithinTolerance
-                                                              << V{1, 101, 202.5, 302, 401.5, 501, 601} << 99.5;
-        QTest::newRow("2.5 ms late: past the tolerance") << Hold::PastTolerance
-                                                         << V{1, 101, 203.5, 303.5, 403.5, 503.5, 603.5} << 100.0;
+        QTest::newRow("1.5 ms late: the next steps catch up")
+            << Hold::WithinTolerance << V{1, 101, 202.5, 302, 401.5, 501, 601} << 99.5;
+        QTest::newRow("2.5 ms late: past the tolerance")
+            << Hold::PastTolerance << V{1, 101, 203.5, 303.5, 403.5, 503.5, 603.5} << 100.0;
         QTest::newRow("half a step") << Hold::HalfStep << V{1, 101, 230, 330, 430, 530, 630} << 100.0;
         QTest::newRow("almost a step") << Hold::AlmostStep << V{1, 101, 299, 399, 499, 599, 699} << 100.0;
         QTest::newRow("141 ms cue at 150 ms") << Hold::MoreThanStep << V{1, 101, 291, 391, 491, 591, 691} << 100.0;
@@ -260,13 +261,13 @@ private slots:
         QTest::addColumn<std::vector<double>>("expected");
         using V = std::vector<double>;
         QTest::newRow("paints of 0.7 ms: jitter") << V(6, 0.7) << V{100.7, 200.7, 300.7, 400.7, 500.7, 600.7};
-        QTest::newRow("paints of 1.5 ms: the way to the screen") << V(6, 1.5)
-                                                                 << V{101.5, 201.5, 301.5, 401.5, 501.5, 601.5};
+        QTest::newRow("paints of 1.5 ms: the way to the screen")
+            << V(6, 1.5) << V{101.5, 201.5, 301.5, 401.5, 501.5, 601.5};
         QTest::newRow("one paint of 0.4 ms: jitter") << V{0, 0.4} << V{100, 200.4, 300, 400, 500, 600};
-        QTest::newRow("one paint of 1.2 ms: the next steps catch up") << V{0, 1.2}
-                                                                      << V{100, 201.2, 300.7, 400.2, 500, 600};
-        QTest::newRow("one paint of 3 ms among 0.5 ms ones") << V{0.5, 0.5, 3, 0.5, 0.5, 0.5}
-                                                             << V{100.5, 200.5, 303, 403, 503, 603};
+        QTest::newRow("one paint of 1.2 ms: the next steps catch up")
+            << V{0, 1.2} << V{100, 201.2, 300.7, 400.2, 500, 600};
+        QTest::newRow("one paint of 3 ms among 0.5 ms ones")
+            << V{0.5, 0.5, 3, 0.5, 0.5, 0.5} << V{100.5, 200.5, 303, 403, 503, 603};
         QTest::newRow("a paint held 50 ms") << V{0, 50} << V{100, 250, 350, 450, 550, 650};
         QTest::newRow("a paint held across three due times") << V{0, 350} << V{100, 550, 650};
     }
