@@ -67,14 +67,19 @@ def main():
     start = log_end()
     call("NotifyPointerMotionRelative", -2.0 * SCREEN[0], -2.0 * SCREEN[1])
     call("NotifyPointerMotionRelative", SCREEN[0] / 2.0, SCREEN[1] / 2.0)
-    x, y = (float(v) for v in wait_for("the pointer over the window", lambda: log_matches(POINTER, start))[-1])
-    at = [SCREEN[0] / 2.0, SCREEN[1] / 2.0]
-    left, top = at[0] - x, at[1] - y
-    print(f"window at {left:.0f}, {top:.0f}")
+    at = [float(v) for v in wait_for("the pointer over the window", lambda: log_matches(POINTER, start))[-1]]
+    print(f"window at {SCREEN[0] / 2.0 - at[0]:.0f}, {SCREEN[1] / 2.0 - at[1]:.0f}")
 
     def move(to_x, to_y):
-        call("NotifyPointerMotionRelative", left + to_x - at[0], top + to_y - at[1])
-        at[:] = [left + to_x, top + to_y]
+        """To a point of the window, as the window itself reports the pointer: a relative motion may come out
+        longer or shorter than asked, as pointer acceleration and a busy compositor see it."""
+        for _ in range(5):
+            if abs(to_x - at[0]) < 1 and abs(to_y - at[1]) < 1:
+                return
+            mark = log_end()
+            call("NotifyPointerMotionRelative", to_x - at[0], to_y - at[1])
+            at[:] = [float(v) for v in wait_for("the pointer's motion", lambda: log_matches(POINTER, mark))[-1]]
+        fail(f"the pointer at {at[0]:.0f}, {at[1]:.0f} in the window, not {to_x}, {to_y}")
 
     def click(button, times=1):
         for _ in range(times):
@@ -95,8 +100,14 @@ def main():
     # Back into the window's body, so that the keys go to 数字位数 rather than to a move of the window.
     move(330, 200)
     # mutter makes its keyboard with the first key, and the window takes it up after a round trip.
-    keys(SHIFT)
-    wait_for("the keyboard's focus in the window", lambda: log_matches(KEYBOARD, 0))
+    def keyboard_focused():
+        # A key again now and then, should mutter have made its keyboard before the window took the focus.
+        if not log_matches(KEYBOARD, 0):
+            keys(SHIFT)
+            time.sleep(0.5)
+        return log_matches(KEYBOARD, 0)
+
+    wait_for("the keyboard's focus in the window", keyboard_focused)
     keys(SUPER, UP)
     keys(ALT, F10)
     keys(SUPER, F)
