@@ -50,6 +50,7 @@ struct Stream {
     Format format;
     snd_pcm_uframes_t capacity = 0;
     Route route = Route::OwnDevice;
+    Layout layout;
     // When its cue was heard; from then on it plays only its padding.
     Clock::time_point heard{};
 };

@@ -15,9 +15,10 @@ constexpr unsigned periodCapMs = 25;
 // PipeWire's plugin asks the graph for a quantum of the stream's period (its node.latency); the graph runs
 // at the smallest quantum its running streams ask for, and goes back to its own once they stop. Another
 // program playing keeps it at its default of 1024 frames at 48 kHz (21 ms), and a cue behind that waited
-// up to a quantum to start and as much again to be counted out. At 256 frames (5.3 ms) a cue ends within
-// a few milliseconds of its sound; 128 gains nothing more, the resampling of the cues' rates then weighs.
-constexpr std::uint32_t pipewireQuantum = 256;
+// up to a quantum to start and as much again to be counted out. At 128 frames (2.7 ms) a kept stream's key
+// cue ends within about 2.5 ms of its sound, at 256 within about 5; at 64 a new stream on a running graph
+// waited some 25 ms for the graph to change its quantum.
+constexpr std::uint32_t pipewireQuantum = 128;
 constexpr std::uint32_t pipewireRate = 48000;
 // A sound server drops what it still holds when a stream underruns or closes (PipeWire the sound's last
 // quantum, up to 2048 frames at 48 kHz), so the stream is closed while it plays this instead of the
@@ -84,6 +85,16 @@ snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_ufram
 {
     const auto fileBuffer = snd_pcm_uframes_t(sampleRate) * fileBufferMs / 1000;
     return route == Route::File ? std::min(wanted, fileBuffer) : wanted;
+}
+
+// PipeWire's plugin takes no period under 128 bytes, which for the cues' 8-bit and 16-bit mono samples
+// at 11025 Hz is 11.6 and 5.8 ms: the graph then ran at 512 or 256 frames whatever the stream asked for.
+// In 16-bit stereo the floor is 32 frames (2.9 ms at 11025 Hz), which still rounds to the quantum asked for.
+Layout layoutFor(Route route, std::uint16_t bitsPerSample)
+{
+    if (route == Route::PipeWire)
+        return {SND_PCM_FORMAT_S16_LE, 2};
+    return {bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE, 1};
 }
 
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)

@@ -25,6 +25,16 @@ snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate);
 // The buffer to ask for, given what the sound and its padding take.
 snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t wanted);
 
+// The sample format and channels a sound's frames are handed over in.
+struct Layout {
+    snd_pcm_format_t format = SND_PCM_FORMAT_S16_LE;
+    unsigned channels = 1;
+    bool operator==(const Layout&) const = default;
+};
+
+// The cue's own mono samples, or wider frames where a server's plugin sets a floor on a period's bytes.
+Layout layoutFor(Route route, std::uint16_t bitsPerSample);
+
 // The period to ask for, given the buffer the device granted.
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer);
 
