@@ -220,6 +220,20 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
     }
 }
 
+std::optional<Stream> streamOn(Pcm pcm, Format format, snd_pcm_uframes_t soundFrames)
+{
+    if (!pcm)
+        return std::nullopt;
+    const Route route = routeOf(pcm.get());
+    const Layout layout = layoutFor(route, format.bitsPerSample);
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (!setUp(pcm.get(), route, layout, format, soundFrames) || snd_pcm_get_params(pcm.get(), &buffer, &period) < 0)
+        return std::nullopt;
+    const snd_pcm_uframes_t padding = paddingFrames(route, format.sampleRate);
+    return Stream{std::move(pcm), format, buffer > padding ? buffer - padding : 0, route, layout, {}};
+}
+
 } // namespace
 
 void silenceErrors()
@@ -249,17 +263,12 @@ Pcm openDevice()
 
 std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames, Pcm opened)
 {
-    Pcm pcm = opened ? std::move(opened) : openDevice();
-    if (!pcm)
-        return std::nullopt;
-    const Route route = routeOf(pcm.get());
-    const Layout layout = layoutFor(route, format.bitsPerSample);
-    snd_pcm_uframes_t buffer = 0;
-    snd_pcm_uframes_t period = 0;
-    if (!setUp(pcm.get(), route, layout, format, soundFrames) || snd_pcm_get_params(pcm.get(), &buffer, &period) < 0)
-        return std::nullopt;
-    const snd_pcm_uframes_t padding = paddingFrames(route, format.sampleRate);
-    return Stream{std::move(pcm), format, buffer > padding ? buffer - padding : 0, route, layout, {}};
+    // A device opened earlier may have lost its server since; a fresh one may find it back.
+    if (opened) {
+        if (std::optional<Stream> stream = streamOn(std::move(opened), format, soundFrames))
+            return stream;
+    }
+    return streamOn(openDevice(), format, soundFrames);
 }
 
 bool stillReady(const Stream& stream)

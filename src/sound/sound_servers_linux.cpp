@@ -72,6 +72,13 @@ bool preparesWhileSounding(Route route)
     return route == Route::PipeWire;
 }
 
+// Connecting to a PipeWire server is about 1.3 ms of a new stream's start; a connection without a stream
+// costs nothing while nothing plays: no wake-ups, one thread that sleeps.
+bool keepsConnection(Route route)
+{
+    return route == Route::PipeWire;
+}
+
 // A file device keeps every frame it gets, so it gets the sound alone.
 snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate)
 {

@@ -16,6 +16,9 @@ Route routeOf(snd_pcm_t* pcm);
 // A stream on a sound server holds no device, so keeping one open keeps no one else from playing.
 bool onSoundServer(Route route);
 
+// Whether a connection to the server is kept once the last stream has closed, for the next one.
+bool keepsConnection(Route route);
+
 // Whether a played stream may be prepared for the next cue while its server still sounds its padding.
 bool preparesWhileSounding(Route route);
 
