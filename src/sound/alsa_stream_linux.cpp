@@ -225,7 +225,7 @@ std::optional<Stream> streamOn(Pcm pcm, Format format, snd_pcm_uframes_t soundFr
     if (!pcm)
         return std::nullopt;
     const Route route = routeOf(pcm.get());
-    const Layout layout = layoutFor(route, format.bitsPerSample);
+    const Layout layout = layoutFor(route, format.sampleRate, format.bitsPerSample);
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
     if (!setUp(pcm.get(), route, layout, format, soundFrames) || snd_pcm_get_params(pcm.get(), &buffer, &period) < 0)

@@ -20,6 +20,8 @@ constexpr unsigned periodCapMs = 25;
 // waited some 25 ms for the graph to change its quantum.
 constexpr std::uint32_t pipewireQuantum = 128;
 constexpr std::uint32_t pipewireRate = 48000;
+// PipeWire's plugin takes no period under this many bytes.
+constexpr snd_pcm_uframes_t pipewirePeriodBytes = 128;
 // A sound server drops what it still holds when a stream underruns or closes (PipeWire the sound's last
 // quantum, up to 2048 frames at 48 kHz), so the stream is closed while it plays this instead of the
 // sound's end.
@@ -40,6 +42,12 @@ bool describesItselfAs(snd_pcm_t* pcm, std::string_view name)
     const bool found = text && std::string_view(text, size).find(name) != std::string_view::npos;
     snd_output_close(out);
     return found;
+}
+
+// Rounded up, since the graph rounds the quantum asked for down to a power of two.
+snd_pcm_uframes_t pipewirePeriod(std::uint32_t sampleRate)
+{
+    return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
 }
 
 } // namespace
@@ -94,21 +102,22 @@ snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_ufram
     return route == Route::File ? std::min(wanted, fileBuffer) : wanted;
 }
 
-// PipeWire's plugin takes no period under 128 bytes, which for the cues' 8-bit and 16-bit mono samples
-// at 11025 Hz is 11.6 and 5.8 ms: the graph then ran at 512 or 256 frames whatever the stream asked for.
-// In 16-bit stereo the floor is 32 frames (2.9 ms at 11025 Hz), which still rounds to the quantum asked for.
-Layout layoutFor(Route route, std::uint16_t bitsPerSample)
+// The plugin's floor on a period is 11.6 ms for 8-bit mono samples at 11025 Hz and 5.8 ms for 16-bit ones,
+// and the graph then ran at 512 or 256 frames whatever the stream asked for. In 16-bit stereo the floor is
+// 32 frames (2.9 ms at 11025 Hz). A cue whose own samples allow the period is handed over as it is: a new
+// stream of a 44100 Hz cue in stereo started a cycle of the other program's 1024 frames later.
+Layout layoutFor(Route route, std::uint32_t sampleRate, std::uint16_t bitsPerSample)
 {
-    if (route == Route::PipeWire)
-        return {SND_PCM_FORMAT_S16_LE, 2};
-    return {bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE, 1};
+    const Layout own{bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE, 1};
+    if (route != Route::PipeWire || pipewirePeriodBytes / (bitsPerSample / 8) <= pipewirePeriod(sampleRate))
+        return own;
+    return {SND_PCM_FORMAT_S16_LE, 2};
 }
 
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
 {
-    // Rounded up, since the graph rounds the quantum asked for down to a power of two.
     if (route == Route::PipeWire)
-        return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
+        return pipewirePeriod(sampleRate);
     const auto cap = snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000;
     return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, cap);
 }

@@ -36,7 +36,7 @@ struct Layout {
 };
 
 // The cue's own mono samples, or wider frames where a server's plugin sets a floor on a period's bytes.
-Layout layoutFor(Route route, std::uint16_t bitsPerSample);
+Layout layoutFor(Route route, std::uint32_t sampleRate, std::uint16_t bitsPerSample);
 
 // The period to ask for, given the buffer the device granted.
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer);
