@@ -33,17 +33,17 @@ bool deviceOpens()
     return openDevice() != nullptr;
 }
 
-bool setUp(snd_pcm_t* pcm, Route route, Format format, snd_pcm_uframes_t soundFrames)
+bool setUp(snd_pcm_t* pcm, Route route, Layout layout, Format format, snd_pcm_uframes_t soundFrames)
 {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = format.sampleRate;
     snd_pcm_uframes_t buffer
         = bufferFor(route, format.sampleRate, soundFrames + paddingFrames(route, format.sampleRate));
-    const snd_pcm_format_t sampleFormat = format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0
         || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
-        || snd_pcm_hw_params_set_format(pcm, hw, sampleFormat) < 0 || snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0
+        || snd_pcm_hw_params_set_format(pcm, hw, layout.format) < 0
+        || snd_pcm_hw_params_set_channels(pcm, hw, layout.channels) < 0
         || snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 || rate != format.sampleRate
         || snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0)
         return false;
@@ -105,13 +105,33 @@ bool writeFrames(snd_pcm_t* pcm, const std::uint8_t* next, snd_pcm_uframes_t lef
     return true;
 }
 
+// The sound's samples in the stream's layout: as they are, or as 16-bit samples copied to every channel.
+std::vector<std::uint8_t> framesIn(Layout layout, const Wave& wave)
+{
+    if (layout == Layout{wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE, 1})
+        return {wave.samples.begin(), wave.samples.end()};
+    std::vector<std::uint8_t> frames;
+    frames.reserve(std::size_t(wave.frameCount()) * layout.channels * 2);
+    for (std::uint32_t i = 0; i < wave.frameCount(); ++i) {
+        // An 8-bit sample is unsigned, with its silence at 0x80.
+        const auto value = wave.bitsPerSample == 8 ? std::uint16_t((wave.samples[i] - 0x80) * 256)
+                                                   : std::uint16_t(wave.samples[2 * i] | wave.samples[2 * i + 1] << 8);
+        for (unsigned channel = 0; channel < layout.channels; ++channel) {
+            frames.push_back(std::uint8_t(value & 0xff));
+            frames.push_back(std::uint8_t(value >> 8));
+        }
+    }
+    return frames;
+}
+
 // The sound, then its padding of silence.
-bool writeAll(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding, Clock::time_point deadline,
+bool writeAll(snd_pcm_t* pcm, Layout layout, const Wave& wave, snd_pcm_uframes_t padding, Clock::time_point deadline,
     const StopFlag& stop, std::optional<Clock::time_point>& started)
 {
-    const std::size_t bytesPerFrame = wave.bitsPerSample / 8;
-    const std::vector<std::uint8_t> silence(padding * bytesPerFrame, wave.bitsPerSample == 8 ? 0x80 : 0);
-    return writeFrames(pcm, wave.samples.data(), wave.frameCount(), bytesPerFrame, deadline, stop, started)
+    const std::size_t bytesPerFrame = snd_pcm_format_physical_width(layout.format) / 8 * layout.channels;
+    const std::vector<std::uint8_t> sound = framesIn(layout, wave);
+    const std::vector<std::uint8_t> silence(padding * bytesPerFrame, layout.format == SND_PCM_FORMAT_U8 ? 0x80 : 0);
+    return writeFrames(pcm, sound.data(), wave.frameCount(), bytesPerFrame, deadline, stop, started)
         && writeFrames(pcm, silence.data(), padding, bytesPerFrame, deadline, stop, started) && startIfPrepared(pcm);
 }
 
@@ -200,6 +220,20 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
     }
 }
 
+std::optional<Stream> streamOn(Pcm pcm, Format format, snd_pcm_uframes_t soundFrames)
+{
+    if (!pcm)
+        return std::nullopt;
+    const Route route = routeOf(pcm.get());
+    const Layout layout = layoutFor(route, format.sampleRate, format.bitsPerSample);
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (!setUp(pcm.get(), route, layout, format, soundFrames) || snd_pcm_get_params(pcm.get(), &buffer, &period) < 0)
+        return std::nullopt;
+    const snd_pcm_uframes_t padding = paddingFrames(route, format.sampleRate);
+    return Stream{std::move(pcm), format, buffer > padding ? buffer - padding : 0, route, layout, {}};
+}
+
 } // namespace
 
 void silenceErrors()
@@ -229,16 +263,12 @@ Pcm openDevice()
 
 std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames, Pcm opened)
 {
-    Pcm pcm = opened ? std::move(opened) : openDevice();
-    if (!pcm)
-        return std::nullopt;
-    const Route route = routeOf(pcm.get());
-    snd_pcm_uframes_t buffer = 0;
-    snd_pcm_uframes_t period = 0;
-    if (!setUp(pcm.get(), route, format, soundFrames) || snd_pcm_get_params(pcm.get(), &buffer, &period) < 0)
-        return std::nullopt;
-    const snd_pcm_uframes_t padding = paddingFrames(route, format.sampleRate);
-    return Stream{std::move(pcm), format, buffer > padding ? buffer - padding : 0, route, {}};
+    // A device opened earlier may have lost its server since; a fresh one may find it back.
+    if (opened) {
+        if (std::optional<Stream> stream = streamOn(std::move(opened), format, soundFrames))
+            return stream;
+    }
+    return streamOn(openDevice(), format, soundFrames);
 }
 
 bool stillReady(const Stream& stream)
@@ -267,7 +297,7 @@ Outcome playOn(Stream& stream, const Wave& wave, const StopFlag& stop, std::func
     const auto deadline = Clock::now() + durationOf(wave) + endMargin;
     const snd_pcm_uframes_t padding = paddingFrames(stream.route, wave.sampleRate);
     std::optional<Clock::time_point> started;
-    if (!writeAll(pcm, wave, padding, deadline, stop, started))
+    if (!writeAll(pcm, stream.layout, wave, padding, deadline, stop, started))
         return Outcome::Failed;
     return waitUntilPlayed(pcm, wave, padding, started, deadline, stop, std::move(spare)) ? Outcome::Played
                                                                                            : Outcome::TookNothing;

@@ -50,6 +50,7 @@ struct Stream {
     Format format;
     snd_pcm_uframes_t capacity = 0;
     Route route = Route::OwnDevice;
+    Layout layout;
     // When its cue was heard; from then on it plays only its padding.
     Clock::time_point heard{};
 };
@@ -57,8 +58,8 @@ struct Stream {
 // ALSA's "default" device, opened but not set up; nothing when it cannot be had.
 Pcm openDevice();
 
-// A stream for sounds of this format and up to this many frames, on the device as `opened` or opened
-// afresh; nothing when the device cannot be had.
+// A stream for sounds of this format and up to this many frames, on the device as `opened`, or opened
+// afresh when there is none or it cannot be set up; nothing when the device cannot be had.
 std::optional<Stream> openStream(Format format, snd_pcm_uframes_t soundFrames, Pcm opened);
 
 // A stream opened ahead is used only while its server still has it ready: one that went away since

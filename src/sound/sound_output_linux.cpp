@@ -68,7 +68,8 @@ std::shared_ptr<Player> sharedPlayer()
 // The worker thread: plays the cues one at a time, releases each caller once its sound has been heard,
 // and then does on its own time what no caller should wait for: once the played stream has sounded its
 // padding, preparing it again for the next cue, and closing what is no longer of use. It leaves once
-// nothing has come for a while; it is detached, so it never holds the process up at exit.
+// nothing has come for a while, unless it holds a server's connection for the next stream; it is
+// detached, so it never holds the process up at exit.
 class Worker {
 public:
     explicit Worker(std::shared_ptr<Player> player) : player_(std::move(player)) {}
@@ -79,12 +80,15 @@ private:
     void release(Request& request, bool stillBusy);
     void errands();
     void takeBackPlayed(bool cueWaiting);
+    void stayConnected(Route route);
     void forgetDevice();
     std::optional<Clock::time_point> nextErrand() const;
 
     std::shared_ptr<Player> player_;
-    // The device as the probe opened it, set up by the first cue: start-up opens it once.
+    // The device as the probe opened it, set up by the first cue: start-up opens it once. Or a connection
+    // kept to a server once its last stream has closed (connected_).
     Pcm opened_;
+    bool connected_ = false;
     // The last cue's stream, prepared again: ready for a cue of its format and length.
     std::optional<Stream> ready_;
     // The last cue's stream while it sounds its padding.
@@ -111,9 +115,13 @@ void Worker::run()
         lock.lock();
         if (player_->next)
             continue;
-        if (!errand)
+        if (!errand && !connected_)
             break;
-        player_->wake.wait_until(lock, *errand, [this] { return player_->next != nullptr; });
+        const auto requested = [this] { return player_->next != nullptr; };
+        if (errand)
+            player_->wake.wait_until(lock, *errand, requested);
+        else
+            player_->wake.wait(lock, requested);
     }
     player_->workerOut = false;
 }
@@ -121,7 +129,7 @@ void Worker::run()
 std::optional<Clock::time_point> Worker::nextErrand() const
 {
     std::optional<Clock::time_point> at;
-    if (ready_ || opened_)
+    if (ready_ || (opened_ && !connected_))
         at = keepUntil_;
     // Played streams are looked at often, since their delay tells when the padding is out.
     for (const Stream* played : {played_ ? &*played_ : nullptr, retired_.empty() ? nullptr : &retired_.front()})
@@ -163,15 +171,26 @@ void Worker::errands()
     while (!retired_.empty() && (now >= retired_.front().heard + retireAfter || playedOut(retired_.front())))
         retired_.pop_front();
     takeBackPlayed(false);
-    if (now >= keepUntil_) {
+    if (now >= keepUntil_ && (ready_ || (opened_ && !connected_))) {
+        const Route route = ready_ ? ready_->route : routeOf(opened_.get());
         ready_.reset();
-        opened_.reset();
+        stayConnected(route);
     }
+}
+
+void Worker::stayConnected(Route route)
+{
+    if (!keepsConnection(route))
+        opened_.reset();
+    else if (!opened_)
+        opened_ = openDevice();
+    connected_ = opened_ != nullptr;
 }
 
 void Worker::forgetDevice()
 {
     opened_.reset();
+    connected_ = false;
     ready_.reset();
     played_.reset();
     retired_.clear();
@@ -182,6 +201,7 @@ void Worker::serve(Request& request)
     const Wave& wave = request.wave;
     if (wave.sampleRate == 0) {
         opened_ = openDevice();
+        connected_ = false;
         keepUntil_ = Clock::now() + keepFor;
         release(request, false);
         return;
@@ -197,16 +217,18 @@ void Worker::serve(Request& request)
         retired_.push_back(std::move(*ready_));
         ready_.reset();
     }
-    const bool kept = stream.has_value();
+    const bool kept = stream.has_value() || opened_;
     if (!stream && !request.stop)
         stream = openStream(format, wave.frameCount(), std::move(opened_));
+    connected_ = false;
     if (!stream) {
         forgetDevice();
         release(request, false);
         return;
     }
     Outcome outcome = playOn(*stream, wave, request.stop, [this] { errands(); });
-    // A kept stream whose server went away since fails at once; a fresh one may find the server back.
+    // A kept stream or connection whose server went away since fails at once; a fresh one may find the
+    // server back.
     if (outcome == Outcome::Failed && kept && !request.stop) {
         stream = openStream(format, wave.frameCount(), nullptr);
         outcome = stream ? playOn(*stream, wave, request.stop, nullptr) : Outcome::Failed;
@@ -228,16 +250,18 @@ void Worker::serve(Request& request)
         release(request, false);
         forgetDevice();
         break;
-    case Outcome::TookNothing:
+    case Outcome::TookNothing: {
+        const Route route = stream->route;
         release(request, true);
         stream.reset();
         forgetDevice();
         awaitRecovery(format);
-        {
-            const std::lock_guard lock(player_->mutex);
-            player_->busy = false;
-        }
+        // Back, the server is kept connected as after any cue.
+        stayConnected(route);
+        const std::lock_guard lock(player_->mutex);
+        player_->busy = false;
         break;
+    }
     }
 }
 

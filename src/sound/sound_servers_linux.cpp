@@ -15,10 +15,13 @@ constexpr unsigned periodCapMs = 25;
 // PipeWire's plugin asks the graph for a quantum of the stream's period (its node.latency); the graph runs
 // at the smallest quantum its running streams ask for, and goes back to its own once they stop. Another
 // program playing keeps it at its default of 1024 frames at 48 kHz (21 ms), and a cue behind that waited
-// up to a quantum to start and as much again to be counted out. At 256 frames (5.3 ms) a cue ends within
-// a few milliseconds of its sound; 128 gains nothing more, the resampling of the cues' rates then weighs.
-constexpr std::uint32_t pipewireQuantum = 256;
+// up to a quantum to start and as much again to be counted out. At 128 frames (2.7 ms) a kept stream's key
+// cue ends within about 2.5 ms of its sound, at 256 within about 5; at 64 a new stream on a running graph
+// waited some 25 ms for the graph to change its quantum.
+constexpr std::uint32_t pipewireQuantum = 128;
 constexpr std::uint32_t pipewireRate = 48000;
+// PipeWire's plugin takes no period under this many bytes.
+constexpr snd_pcm_uframes_t pipewirePeriodBytes = 128;
 // A sound server drops what it still holds when a stream underruns or closes (PipeWire the sound's last
 // quantum, up to 2048 frames at 48 kHz), so the stream is closed while it plays this instead of the
 // sound's end.
@@ -39,6 +42,12 @@ bool describesItselfAs(snd_pcm_t* pcm, std::string_view name)
     const bool found = text && std::string_view(text, size).find(name) != std::string_view::npos;
     snd_output_close(out);
     return found;
+}
+
+// Rounded up, since the graph rounds the quantum asked for down to a power of two.
+snd_pcm_uframes_t pipewirePeriod(std::uint32_t sampleRate)
+{
+    return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
 }
 
 } // namespace
@@ -71,6 +80,13 @@ bool preparesWhileSounding(Route route)
     return route == Route::PipeWire;
 }
 
+// Connecting to a PipeWire server is about 1.3 ms of a new stream's start; a connection without a stream
+// costs nothing while nothing plays: no wake-ups, one thread that sleeps.
+bool keepsConnection(Route route)
+{
+    return route == Route::PipeWire;
+}
+
 // A file device keeps every frame it gets, so it gets the sound alone.
 snd_pcm_uframes_t paddingFrames(Route route, std::uint32_t sampleRate)
 {
@@ -86,11 +102,22 @@ snd_pcm_uframes_t bufferFor(Route route, std::uint32_t sampleRate, snd_pcm_ufram
     return route == Route::File ? std::min(wanted, fileBuffer) : wanted;
 }
 
+// The plugin's floor on a period is 11.6 ms for 8-bit mono samples at 11025 Hz and 5.8 ms for 16-bit ones,
+// and the graph then ran at 512 or 256 frames whatever the stream asked for. In 16-bit stereo the floor is
+// 32 frames (2.9 ms at 11025 Hz). A cue whose own samples allow the period is handed over as it is: a new
+// stream of a 44100 Hz cue in stereo started a cycle of the other program's 1024 frames later.
+Layout layoutFor(Route route, std::uint32_t sampleRate, std::uint16_t bitsPerSample)
+{
+    const Layout own{bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE, 1};
+    if (route != Route::PipeWire || pipewirePeriodBytes / (bitsPerSample / 8) <= pipewirePeriod(sampleRate))
+        return own;
+    return {SND_PCM_FORMAT_S16_LE, 2};
+}
+
 snd_pcm_uframes_t periodFor(Route route, std::uint32_t sampleRate, snd_pcm_uframes_t buffer)
 {
-    // Rounded up, since the graph rounds the quantum asked for down to a power of two.
     if (route == Route::PipeWire)
-        return snd_pcm_uframes_t((std::uint64_t(sampleRate) * pipewireQuantum + pipewireRate - 1) / pipewireRate);
+        return pipewirePeriod(sampleRate);
     const auto cap = snd_pcm_uframes_t(sampleRate) * periodCapMs / 1000;
     return std::clamp<snd_pcm_uframes_t>(buffer / periodsPerBuffer, 1, cap);
 }
