@@ -23,7 +23,7 @@ rig_name=pipewire_rig
 rig_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
 rig_options() {
-    export TAVRINO_RIG_BUSY= TAVRINO_RIG_ROUTE="PipeWire null sink (pipewire-alsa)"
+    export TAVRINO_RIG_BUSY="" TAVRINO_RIG_ROUTE="PipeWire null sink (pipewire-alsa)"
     if [ "${1:-}" = --busy ]; then
         TAVRINO_RIG_BUSY=yes TAVRINO_RIG_ROUTE+=", another stream playing"
         rig_shift=1

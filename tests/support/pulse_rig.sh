@@ -20,7 +20,7 @@ rig_name=pulse_rig
 rig_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
 rig_options() {
-    export TAVRINO_RIG_SINK_ARGS= TAVRINO_RIG_ROUTE="PulseAudio null sink"
+    export TAVRINO_RIG_SINK_ARGS="" TAVRINO_RIG_ROUTE="PulseAudio null sink"
     if [ "${1:-}" = --norewinds ]; then
         TAVRINO_RIG_SINK_ARGS=norewinds=1 TAVRINO_RIG_ROUTE="PulseAudio null sink, norewinds"
         rig_shift=1

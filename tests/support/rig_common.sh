@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the sound rigs (pulse_rig.sh, pipewire_rig.sh), never run: the temporary folder, the
 # environment that points ALSA and the sound server into it, the commands every rig answers, and
@@ -23,6 +24,8 @@
 set -u
 
 readonly skipped=77
+# Set by the rig script that sources this file.
+: "${rig_name:?}" "${rig_script:?}"
 skip() {
     echo "$rig_name: skipped: $*" >&2
     exit "$skipped"
@@ -52,7 +55,7 @@ stop_pid_file() {
         # Until it is gone, so a server started next never finds the old one's socket still held.
         local i
         for ((i = 0; i < 100; i++)); do
-            [ -d "/proc/$pid" ] && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ] || break
+            { [ -d "/proc/$pid" ] && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ]; } || break
             sleep 0.02
         done
     fi
