@@ -75,8 +75,8 @@ double referenceBlockingMs(const Wave& wave)
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return std::nan("");
     const snd_pcm_format_t format = wave.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    const std::vector<std::uint8_t> silence(std::size_t(wave.sampleRate / 10) * (wave.bitsPerSample / 8),
-        wave.bitsPerSample == 8 ? 0x80 : 0);
+    const std::vector<std::uint8_t> silence(
+        std::size_t(wave.sampleRate / 10) * (wave.bitsPerSample / 8), wave.bitsPerSample == 8 ? 0x80 : 0);
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
     double blocked = std::nan("");
@@ -171,8 +171,7 @@ void report(const std::string& route, const char* name, Cue cue, double length, 
             + route + ": PlayCue's hold beyond the cue's length, median of " + std::to_string(over.size()),
         signedMs(s.median) + " [" + signedMs(s.min) + " to " + signedMs(s.max) + "]",
         "running stream, 10 ms buffer, same device: " + signedMs(reference),
-        difference(s.median, reference, "ms") + " vs it",
-        "<= +" + fixed(goal, 0) + " ms", holds(met)});
+        difference(s.median, reference, "ms") + " vs it", "<= +" + fixed(goal, 0) + " ms", holds(met)});
 }
 
 } // namespace

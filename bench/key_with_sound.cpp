@@ -106,8 +106,7 @@ int trainerWindow(QApplication& app)
             else if (line == "clear") {
                 box->setText(QString());
                 box->setFocus();
-            }
-            else
+            } else
                 QApplication::quit();
             QTimer::singleShot(50, &app, [] {
                 std::printf("ok\n");
@@ -134,8 +133,8 @@ public:
         const std::optional<std::string> line = child.nextLine(30000);
         unsigned long long id = 0;
         if (!line
-            || std::sscanf(line->c_str(), "window=%llu box=%hd,%hd,%hux%hu", &id, &box_.x, &box_.y, &box_.width,
-                   &box_.height)
+            || std::sscanf(
+                   line->c_str(), "window=%llu box=%hd,%hd,%hux%hu", &id, &box_.x, &box_.y, &box_.width, &box_.height)
                 != 5)
             return false;
         window_ = Window(id);

@@ -19,7 +19,9 @@ constexpr auto napCap = 50ms;
 // Time a spare errand (opening or closing a stream) may take while a cue plays without delaying its end.
 constexpr auto spareTime = 25ms;
 
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -38,8 +40,8 @@ bool setUp(snd_pcm_t* pcm, Route route, Layout layout, Format format, snd_pcm_uf
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = format.sampleRate;
-    snd_pcm_uframes_t buffer
-        = bufferFor(route, format.sampleRate, soundFrames + paddingFrames(route, format.sampleRate));
+    snd_pcm_uframes_t buffer =
+        bufferFor(route, format.sampleRate, soundFrames + paddingFrames(route, format.sampleRate));
     if (snd_pcm_hw_params_any(pcm, hw) < 0 || snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) < 0
         || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
         || snd_pcm_hw_params_set_format(pcm, hw, layout.format) < 0
@@ -67,7 +69,8 @@ bool startIfPrepared(snd_pcm_t* pcm)
 
 Clock::duration framesToDuration(snd_pcm_sframes_t frames, unsigned sampleRate)
 {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(std::int64_t(frames) * 1'000'000 / sampleRate));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(std::int64_t(frames) * 1'000'000 / sampleRate));
 }
 
 // Hands the frames to the device; false when the device failed, the deadline passed or the caller left.
@@ -176,7 +179,8 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
         if (state == SND_PCM_STATE_XRUN || read < 0) {
             if (started && now + napCap < lastReading + framesToDuration(lastQueued, wave.sampleRate) && !deviceOpens())
                 return true;
-            const auto held = now + framesToDuration(read >= 0 ? std::max(delay - pad, snd_pcm_sframes_t(0)) : 0, wave.sampleRate);
+            const auto held =
+                now + framesToDuration(read >= 0 ? std::max(delay - pad, snd_pcm_sframes_t(0)) : 0, wave.sampleRate);
             std::this_thread::sleep_until(std::min(std::max(started.value_or(writesDone) + length, held), deadline));
             return true;
         }
@@ -194,7 +198,9 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
             firstDelay = delay;
             // Room that the writes did not fill means the device took frames before this first reading
             // (a PulseAudio server takes a whole cue at once, and its count may then stand still a while).
-            if (!started && avail > std::max(snd_pcm_sframes_t(buffer) - snd_pcm_sframes_t(wave.frameCount() + padding), snd_pcm_sframes_t(0)))
+            if (!started
+                && avail > std::max(snd_pcm_sframes_t(buffer) - snd_pcm_sframes_t(wave.frameCount() + padding),
+                       snd_pcm_sframes_t(0)))
                 started = writesDone;
         }
         if (!started && (avail > *firstAvail || delay < *firstDelay))
@@ -214,8 +220,8 @@ bool waitUntilPlayed(snd_pcm_t* pcm, const Wave& wave, snd_pcm_uframes_t padding
         }
         // Halving the step keeps the readings fresh near the end; the cap notices a vanished server
         // soon. Before the start the step is short, since the start sets the earliest end.
-        const Clock::duration nap
-            = started ? std::clamp<Clock::duration>((end - now) / 2, 1ms, napCap) : Clock::duration(1ms);
+        const Clock::duration nap =
+            started ? std::clamp<Clock::duration>((end - now) / 2, 1ms, napCap) : Clock::duration(1ms);
         std::this_thread::sleep_for(std::min({nap, end - now, deadline - now}));
     }
 }
@@ -280,8 +286,8 @@ bool playedOut(const Stream& stream)
 {
     snd_pcm_t* pcm = stream.pcm.get();
     snd_pcm_sframes_t delay = 0;
-    return snd_pcm_avail_update(pcm) < 0 || snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(pcm, &delay) < 0
-        || delay <= 0;
+    return snd_pcm_avail_update(pcm) < 0 || snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING
+        || snd_pcm_delay(pcm, &delay) < 0 || delay <= 0;
 }
 
 bool prepareAgain(Stream& stream)
@@ -300,7 +306,7 @@ Outcome playOn(Stream& stream, const Wave& wave, const StopFlag& stop, std::func
     if (!writeAll(pcm, stream.layout, wave, padding, deadline, stop, started))
         return Outcome::Failed;
     return waitUntilPlayed(pcm, wave, padding, started, deadline, stop, std::move(spare)) ? Outcome::Played
-                                                                                           : Outcome::TookNothing;
+                                                                                          : Outcome::TookNothing;
 }
 
 void awaitRecovery(Format format)

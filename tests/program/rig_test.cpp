@@ -150,8 +150,7 @@ void RigTest::cuePlaysWholeAndBlocksForItsDuration()
 {
     QFETCH(int, id);
     const QByteArray image = loadResource("WAVE", id);
-    const std::optional<Wave> wave
-        = parseWave(image);
+    const std::optional<Wave> wave = parseWave(image);
     QVERIFY(wave);
     const double durationMs = wave->durationSeconds() * 1000;
 
@@ -184,9 +183,15 @@ void RigTest::cuePlaysWholeAndBlocksForItsDuration()
         // The whole cue reached the sink, nothing cut off and nothing stretched; the call held its caller
         // until the sound could have been heard, and no longer than a generous bound.
         QVERIFY2(std::abs(heardMs - expectedMs) <= 5,
-            qPrintable(QStringLiteral("%1 play: heard %2 ms of %3").arg(QLatin1StringView(play)).arg(heardMs).arg(expectedMs)));
+            qPrintable(QStringLiteral("%1 play: heard %2 ms of %3")
+                           .arg(QLatin1StringView(play))
+                           .arg(heardMs)
+                           .arg(expectedMs)));
         QVERIFY2(blockedMs >= durationMs - 5 && blockedMs <= durationMs + withinSecondsMs,
-            qPrintable(QStringLiteral("%1 play: blocked %2 ms for %3").arg(QLatin1StringView(play)).arg(blockedMs).arg(durationMs)));
+            qPrintable(QStringLiteral("%1 play: blocked %2 ms for %3")
+                           .arg(QLatin1StringView(play))
+                           .arg(blockedMs)
+                           .arg(durationMs)));
     }
 }
 

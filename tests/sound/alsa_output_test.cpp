@@ -38,7 +38,8 @@ bool useConfig(const QString& path, const QByteArray& config)
 // The variable is a list split at blanks, so the file name has none.
 QString configName(const QTemporaryDir& dir)
 {
-    return dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + ".conf");
+    return dir.filePath(
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + ".conf");
 }
 
 } // namespace
@@ -66,8 +67,9 @@ void AlsaOutputTest::unusableDeviceReturnsAtOnceSilently_data()
     QTest::newRow("no default device") << QByteArray() << 16;
     QTest::newRow("no such card") << QByteArray("pcm.!default { type hw card 99 }") << 8;
     QTest::newRow("no such plugin") << QByteArray("pcm.!default { type nosuchplugin }") << 16;
-    QTest::newRow("sound server absent")
-        << QByteArray("pcm.!default { type pulse server \"unix:/nonexistent/tavrino/native\" }") << 16;
+    QTest::newRow("sound server absent") << QByteArray(
+        "pcm.!default { type pulse server \"unix:/nonexistent/tavrino/native\" }")
+                                         << 16;
 }
 
 void AlsaOutputTest::unusableDeviceReturnsAtOnceSilently()

@@ -36,19 +36,48 @@ inline QByteArray chunk(const char* tag, const QByteArray& body, bool pad = true
 // A "fmt " chunk, consistent PCM mono 8 bit at 11025 Hz unless a field is set otherwise.
 class Fmt {
 public:
-    Fmt& tag(std::uint16_t v) { tag_ = v; return *this; }
-    Fmt& channels(std::uint16_t v) { channels_ = v; return *this; }
-    Fmt& rate(std::uint32_t v) { rate_ = v; return *this; }
-    Fmt& bits(std::uint16_t v) { bits_ = v; return *this; }
-    Fmt& blockAlign(std::uint16_t v) { blockAlign_ = v; return *this; }
-    Fmt& byteRate(std::uint32_t v) { byteRate_ = v; return *this; }
-    Fmt& extra(const QByteArray& v) { extra_ = v; return *this; }
+    Fmt& tag(std::uint16_t v)
+    {
+        tag_ = v;
+        return *this;
+    }
+    Fmt& channels(std::uint16_t v)
+    {
+        channels_ = v;
+        return *this;
+    }
+    Fmt& rate(std::uint32_t v)
+    {
+        rate_ = v;
+        return *this;
+    }
+    Fmt& bits(std::uint16_t v)
+    {
+        bits_ = v;
+        return *this;
+    }
+    Fmt& blockAlign(std::uint16_t v)
+    {
+        blockAlign_ = v;
+        return *this;
+    }
+    Fmt& byteRate(std::uint32_t v)
+    {
+        byteRate_ = v;
+        return *this;
+    }
+    Fmt& extra(const QByteArray& v)
+    {
+        extra_ = v;
+        return *this;
+    }
 
     QByteArray bytes() const
     {
         const auto align = blockAlign_.value_or(std::uint16_t(channels_ * ((bits_ + 7) / 8)));
         const auto byteRate = byteRate_.value_or(rate_ * align);
-        return chunk("fmt ", le16(tag_) + le16(channels_) + le32(rate_) + le32(byteRate) + le16(align) + le16(bits_) + extra_);
+        return chunk(
+            "fmt ", le16(tag_) + le16(channels_) + le32(rate_) + le32(byteRate) + le16(align) + le16(bits_) + extra_);
     }
 
 private:
@@ -70,7 +99,8 @@ inline QByteArray riff(const QByteArray& chunks, std::int64_t sizeAdjust = 0)
 inline QByteArray silentImage(std::uint32_t rate, std::uint16_t bits, double seconds)
 {
     const auto frames = qsizetype(rate * seconds);
-    return riff(Fmt().rate(rate).bits(bits).bytes() + chunk("data", QByteArray(frames * (bits / 8), bits == 8 ? '\x80' : '\0')));
+    return riff(Fmt().rate(rate).bits(bits).bytes()
+        + chunk("data", QByteArray(frames * (bits / 8), bits == 8 ? '\x80' : '\0')));
 }
 
 } // namespace tavrino::test

@@ -100,7 +100,8 @@ void WaveTest::parse()
 
 void WaveTest::everyTruncationIsRefused()
 {
-    const QByteArray whole = riff(chunk("LIST", "INFOabc") + Fmt().bits(16).bytes() + chunk("data", QByteArray(10, '\x11')));
+    const QByteArray whole =
+        riff(chunk("LIST", "INFOabc") + Fmt().bits(16).bytes() + chunk("data", QByteArray(10, '\x11')));
     QVERIFY(parseWave(whole));
     for (qsizetype n = 0; n < whole.size(); ++n) {
         // An exactly sized copy, so a read past the end is a read outside the allocation.
