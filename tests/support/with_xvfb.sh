@@ -16,7 +16,9 @@ trap cleanup EXIT
 # The server takes a free display number itself and writes it once it accepts connections, so no other
 # runner can share the number and nothing here has to guess when the server is ready.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a test's probes come and go, and a server that reset each time its last client left would turn
+# away a client that connects just then.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 number=
 read -r -t 60 number <"$work/display"
