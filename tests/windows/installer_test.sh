@@ -92,7 +92,13 @@ on_last_page() { local w; w=$(window "^Tavrino 1.00 $1 \$"); [ -n "$w" ] && [ "$
 # does; the box has the caption without the main window's trailing blank.
 answer() {
     local who=$1 key=$2
-    answered() { has_window "^Tavrino 1.00 $who\$" && xdotool key "$key"; wait_for 10 on_last_page "$who"; }
+    # The key goes to the message box itself: the wizard behind it may hold the keyboard's focus.
+    answered() {
+        local box
+        box=$(window "^Tavrino 1.00 $who\$")
+        [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null && xdotool key "$key"
+        wait_for 10 on_last_page "$who"
+    }
     wait_for 40 answered
 }
 gone() { [ ! -e "$1" ]; }
@@ -184,8 +190,12 @@ if wait_for 200 asked; then
     # Return answers the message box; then the finish page, whose 完成 runs Tavrino.
     answer 安装 Return || fail "no finish page with Tavrino's picture after Retry"
     press_until_done() { xdotool key Return; ! kill -0 "$setup" 2>/dev/null; }
-    wait_for 1200 press_until_done || fail "the installer did not finish after Retry"
-    wait $setup || fail "the installer exited with $? after Retry"
+    if wait_for 1200 press_until_done; then
+        wait $setup || fail "the installer exited with $? after Retry"
+    else
+        fail "the installer did not finish after Retry"
+        kill -KILL $setup 2>/dev/null
+    fi
     wait_for "$window_tenths" has_window "^Tavrino      Quellim" || fail "完成 with 运行 Tavrino ticked did not start Tavrino"
 else
     fail "the installer never asked to close Tavrino"
@@ -203,10 +213,15 @@ asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 安装$"; }
 if wait_for 200 asked; then
     answer 安装 Escape || fail "a cancelled setup does not end on its last page" # 取消
     press_until_done() { xdotool key Return; ! kill -0 "$setup" 2>/dev/null; }
-    wait_for 600 press_until_done || fail "a cancelled setup has no page that Return closes"
-    wait $setup
-    status=$?
-    [ $status -eq 2 ] || fail "a cancelled setup exited with $status, not 2"
+    if wait_for 600 press_until_done; then
+        wait $setup
+        status=$?
+        [ $status -eq 2 ] || fail "a cancelled setup exited with $status, not 2"
+    else
+        fail "a cancelled setup has no page that Return closes"
+        kill -KILL $setup 2>/dev/null
+        end_all
+    fi
 else
     fail "the installer never asked to close Tavrino"
 fi
@@ -227,9 +242,14 @@ uninstall_in_place() {
 # Then Return until the uninstaller has gone; its exit code in status.
 uninstall_status() {
     press_until_done() { xdotool key Return; ! kill -0 "$uninstall" 2>/dev/null; }
-    wait_for 1200 press_until_done || fail "the uninstaller did not finish"
-    wait $uninstall
-    status=$(cat "$work/status")
+    if wait_for 1200 press_until_done; then
+        wait $uninstall
+    else
+        fail "the uninstaller did not finish"
+        kill -KILL $uninstall 2>/dev/null
+        end_all
+    fi
+    status=$(cat "$work/status" 2>/dev/null)
 }
 installed() {
     local file
