@@ -88,17 +88,18 @@ pixel() { import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | gre
 # The finish page of the installer (安装) or the uninstaller (卸载), known by Tavrino's picture on its
 # left, whose top is pale blue (windows/wizard.bmp).
 on_last_page() { local w; w=$(window "^Tavrino 1.00 $1 \$"); [ -n "$w" ] && [ "$(pixel "$w" 8 8)" = e9eef9 ]; }
+# Presses KEY in the message box of the installer or uninstaller (WHO), which has the caption without the
+# main window's trailing blank: the wizard behind it may hold the keyboard's focus.
+key_to_box() {
+    local box
+    box=$(window "^Tavrino 1.00 $1\$")
+    [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null && xdotool key "$2"
+}
 # Presses KEY while the message box of the installer or uninstaller (WHO) shows, until its finish page
 # does; the box has the caption without the main window's trailing blank.
 answer() {
     local who=$1 key=$2
-    # The key goes to the message box itself: the wizard behind it may hold the keyboard's focus.
-    answered() {
-        local box
-        box=$(window "^Tavrino 1.00 $who\$")
-        [ -n "$box" ] && xdotool windowfocus "$box" 2>/dev/null && xdotool key "$key"
-        wait_for 10 on_last_page "$who"
-    }
+    answered() { key_to_box "$who" "$key"; wait_for 10 on_last_page "$who"; }
     wait_for 40 answered
 }
 gone() { [ ! -e "$1" ]; }
@@ -293,7 +294,7 @@ asked() { xdotool key Return; wait_for 5 has_window "^Tavrino 1.00 卸载$"; }
 if wait_for 200 asked; then
     [ -f "$dir/Tavrino.exe" ] || fail "Tavrino.exe was removed before the user closed Tavrino"
     close_tavrino
-    retried() { xdotool key r; wait_for 10 gone "$dir"; } # 重试(R)
+    retried() { key_to_box 卸载 r; wait_for 10 gone "$dir"; } # 重试(R)
     wait_for 120 retried || fail "after Retry, left behind: $(listing "$dir")"
     wait_for 1200 on_last_page 卸载 || fail "no finish page with Tavrino's picture after the uninstall"
     xdotool key Return # the last page's 完成 button
