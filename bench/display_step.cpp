@@ -10,6 +10,7 @@
 #include "clicks.h"
 #include "report.h"
 #include "silent_output.h"
+#include "stdin_lines.h"
 #include "wired_trainer.h"
 
 #include "application.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSocketNotifier>
 #include <QTimer>
 
 // Xlib's macros (None, Bool, Status) would break Qt's headers, so X comes after them.
@@ -64,29 +64,16 @@ class Rounds {
 public:
     explicit Rounds(std::function<void(int digits, bool exact)> startRound) : startRound_(std::move(startRound))
     {
-        auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, notifier] {
-            char chunk[256];
-            const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-            if (n <= 0) {
-                notifier->setEnabled(false);
+        readLinesFromStdin([this](const std::string& line) {
+            int digits = 0, exact = 0;
+            if (std::sscanf(line.c_str(), "go %d %d", &digits, &exact) != 2) {
                 QCoreApplication::quit();
                 return;
             }
-            buffer_.append(chunk, std::size_t(n));
-            for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
-                const std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                int digits = 0, exact = 0;
-                if (std::sscanf(line.c_str(), "go %d %d", &digits, &exact) != 2) {
-                    QCoreApplication::quit();
-                    return;
-                }
-                steps_.clear();
-                startRound_(digits, exact != 0);
-                std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
-                std::fflush(stdout);
-            }
+            steps_.clear();
+            startRound_(digits, exact != 0);
+            std::printf("start=%lld\n", static_cast<long long>(monotonicNow().count()));
+            std::fflush(stdout);
         });
     }
 
@@ -111,7 +98,6 @@ public:
 
 private:
     std::function<void(int, bool)> startRound_;
-    std::string buffer_;
     std::vector<std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds>> steps_;
 };
 

@@ -8,6 +8,7 @@
 //   tests/support/pulse_rig.sh run tests/support/with_xvfb.sh env QT_QPA_PLATFORM=xcb <this> [--short] [--runs N]
 #include "clicks.h"
 #include "report.h"
+#include "stdin_lines.h"
 #include "wired_trainer.h"
 
 #include "application.h"
@@ -17,7 +18,6 @@
 #include "wave.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
 // Xlib's macros (None, Bool, Status) would break Qt's headers, so X comes after them.
@@ -87,32 +87,18 @@ int trainerWindow(QApplication& app)
     });
     clickOn(form.Command1);
 
-    std::string buffer;
-    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&, notifier] {
-        char chunk[256];
-        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            notifier->setEnabled(false);
+    readLinesFromStdin([&](const std::string& line) {
+        if (line == "sound on" || line == "sound off")
+            form.Check2->setChecked(line == "sound on");
+        else if (line == "clear") {
+            box->setText(QString());
+            box->setFocus();
+        } else
             QApplication::quit();
-            return;
-        }
-        buffer.append(chunk, std::size_t(n));
-        for (std::size_t end; (end = buffer.find('\n')) != std::string::npos;) {
-            const std::string line = buffer.substr(0, end);
-            buffer.erase(0, end + 1);
-            if (line == "sound on" || line == "sound off")
-                form.Check2->setChecked(line == "sound on");
-            else if (line == "clear") {
-                box->setText(QString());
-                box->setFocus();
-            } else
-                QApplication::quit();
-            QTimer::singleShot(50, &app, [] {
-                std::printf("ok\n");
-                std::fflush(stdout);
-            });
-        }
+        QTimer::singleShot(50, &app, [] {
+            std::printf("ok\n");
+            std::fflush(stdout);
+        });
     });
     return app.exec();
 }

@@ -44,10 +44,10 @@ public:
 private:
     void arm(Clock::Time after)
     {
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(duration_cast<seconds>(after).count());
-        spec.it_value.tv_nsec = long((after % seconds(1)).count());
-        timerfd_settime(fd_, 0, &spec, nullptr);
+        itimerspec timeout{};
+        timeout.it_value.tv_sec = time_t(duration_cast<seconds>(after).count());
+        timeout.it_value.tv_nsec = long((after % seconds(1)).count());
+        timerfd_settime(fd_, 0, &timeout, nullptr);
     }
 
     void fire()
